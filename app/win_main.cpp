@@ -1,0 +1,4 @@
+// The Windows program: dialog 777.
+#include <windows.h>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }

@@ -1,0 +1,1 @@
+#include "convert/mokesis2sepa.h"

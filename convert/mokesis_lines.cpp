@@ -1,0 +1,1 @@
+#include "convert/mokesis_lines.h"

@@ -1,0 +1,37 @@
+#pragma once
+// The one way the program raises a run-time error: the record goes to the
+// installed handler, and the handler's decision is applied as the record's
+// flags allow.
+
+#include <stdexcept>
+
+#include "errors/error_record.h"
+#include "xml/value.h"
+
+namespace pervedra {
+
+// A handler returns its decision: a substitute value, true (retry), false
+// (default) or a missing value (no decision).
+using ErrorHandler = Value (*)(const ErrorRecord&);
+
+// Installs `handler` for the whole process; returns the one it replaces.
+// With no handler installed, raising throws RuntimeError.
+ErrorHandler setErrorHandler(ErrorHandler handler);
+
+// Thrown by raiseError when no handler is installed (unit tests of the core).
+class RuntimeError : public std::runtime_error {
+ public:
+  explicit RuntimeError(ErrorRecord record);
+  const ErrorRecord& record() const { return record_; }
+
+ private:
+  ErrorRecord record_;
+};
+
+// Raises a run-time error at `here` (the failing statement). Returns the
+// handler's decision when the record's flags accept it: the substitute when
+// CANSUBSTITUTE (no decision gives a missing value), otherwise true for retry
+// or false for default. Any other decision stops the process with exit code 1.
+Value raiseError(ErrorRecord record, Here here = Here::current());
+
+}  // namespace pervedra

@@ -1,0 +1,76 @@
+#pragma once
+// The seam between the portable core and the operating system: the few
+// services the core needs. One implementation per platform (system_win.cpp,
+// system_posix.cpp); tests install their own to fix the clock, the time zone
+// or the messages.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "xml/value.h"
+
+namespace pervedra {
+
+enum class MessageIcon { Information, Warning, Error };
+
+// Result of writing a whole file.
+enum class WriteStatus {
+  Written,          // complete on disk under the target name
+  CannotCreate,     // the temporary file could not be created (no rights, no folder)
+  Incomplete,       // a write failed midway (disk full, quota); nothing was replaced
+  CannotReplace,    // the target could not be replaced (read-only, locked, a folder)
+};
+
+class System {
+ public:
+  virtual ~System() = default;
+
+  // Local date and time with milliseconds.
+  virtual DateTime localTime() = 0;
+  // The machine's current offset from UTC in seconds (east positive),
+  // daylight saving included.
+  virtual long utcOffsetSeconds() = 0;
+
+  // A modal message box without owner window; waits until it is closed.
+  // Texts are UTF-8.
+  virtual void showMessage(std::string_view captionUtf8, std::string_view textUtf8, MessageIcon icon) = 0;
+
+  // The whole file as bytes, or nothing when it cannot be read (missing,
+  // a folder, no rights).
+  virtual std::optional<std::string> readWholeFile(const std::filesystem::path& path) = 0;
+  // Writes `bytes` as the file `path`: into a temporary file in the same
+  // folder, opened for exclusive use, which replaces the target only once
+  // complete. On failure no partial file is left and the target is unchanged.
+  virtual WriteStatus writeWholeFile(const std::filesystem::path& path, std::string_view bytes) = 0;
+  // Appends `bytes` in one write to `path`, opened for shared reading and
+  // writing and created when missing. Returns false when nothing could be written.
+  virtual bool appendShared(const std::filesystem::path& path, std::string_view bytes) = 0;
+
+  // The process command line as the system reports it (Windows-1257).
+  virtual std::string commandLine() = 0;
+  // A value under HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion (64-bit
+  // view) as Windows-1257 text, or nothing when missing or not text. The POSIX
+  // stand-in answers from /etc/os-release and the kernel release.
+  virtual std::optional<std::string> osVersionValue(std::string_view name) = 0;
+  // Computer and user names (Windows-1257), or nothing when they cannot be read.
+  virtual std::optional<std::string> computerName() = 0;
+  virtual std::optional<std::string> userName() = 0;
+  // An environment variable (Windows-1257), or nothing when not set.
+  virtual std::optional<std::string> environment(std::string_view name) = 0;
+
+  // Ends every dialog box of the calling thread with the result -1.
+  virtual void endThreadDialogs() = 0;
+  // Ends the process in an orderly way with `code`; does not return.
+  [[noreturn]] virtual void exitProcess(int code) = 0;
+};
+
+// The services in use: the platform's own unless a test installed others.
+System& currentSystem();
+// Installs `system` (not owned) and returns the previous one; null restores
+// the platform's own.
+System* installSystem(System* system);
+
+}  // namespace pervedra

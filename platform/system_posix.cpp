@@ -1,0 +1,2 @@
+#include "platform/system.h"
+// POSIX stand-in for the system services.

@@ -1,0 +1,2 @@
+#include "platform/system.h"
+// Win32 system services.

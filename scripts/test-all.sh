@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Every test, from a fresh Debian machine: installs what is needed, then
+#   1. the native build with warnings as errors, and its unit tests;
+#   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3. the Windows cross build (MinGW-w64) and its tests under Wine with Xvfb;
+#   4. a short bounded run of every fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+scripts/install-deps.sh
+
+echo "== native build and tests"
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPERVEDRA_WERROR=ON -DPERVEDRA_BENCH=ON
+cmake --build build/native -j"$jobs"
+ctest --test-dir build/native --output-on-failure -j"$jobs"
+
+echo "== sanitizer build and tests"
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPERVEDRA_WERROR=ON \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake --build build/sanitize -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
+
+echo "== Windows cross build and tests under Wine"
+cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=MinSizeRel -DPERVEDRA_WERROR=ON
+cmake --build build/windows -j"$jobs"
+if [ -f build/windows/CTestTestfile.cmake ]; then
+  scripts/with-xvfb.sh ctest --test-dir build/windows --output-on-failure
+fi
+
+if [ -x scripts/fuzz.sh ]; then
+  echo "== fuzzing (short)"
+  scripts/fuzz.sh 30
+fi
+echo "== all tests passed"

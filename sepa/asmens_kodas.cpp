@@ -1,0 +1,1 @@
+#include "sepa/asmens_kodas.h"

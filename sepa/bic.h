@@ -1,0 +1,11 @@
+#pragma once
+#include <string_view>
+
+#include "xml/value.h"
+
+namespace pervedra {
+
+// True for a text of 8 or 11 characters, each A-Z or 0-9.
+bool GERASBIC(std::string_view text, Here here = Here::current());
+
+}  // namespace pervedra

@@ -1,0 +1,1 @@
+#include "sepa/sepatxt.h"

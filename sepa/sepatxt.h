@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "xml/value.h"
+
+namespace pervedra {
+
+// Reduces a Windows-1257 text to the SEPA character set: Lithuanian letters
+// transliterated, five signs replaced, others "?"; no leading or trailing "/",
+// no "//"; trailing spaces removed first. Cannot fail.
+std::string SEPATXT(std::string_view text, Here here = Here::current());
+
+}  // namespace pervedra

@@ -1,0 +1,1 @@
+#include "xml/hash2xml.h"

@@ -1,0 +1,115 @@
+#pragma once
+// The values of the document tree. Nodes and lists are shared references:
+// storing a node stores that very node, so later changes through any handle
+// show in the tree. Texts are Windows-1257 byte strings.
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "xml/decimal.h"
+
+namespace pervedra {
+
+// The call site of a routine, filled in by the compiler at every call.
+using Here = std::source_location;
+
+struct Missing {
+  friend bool operator==(Missing, Missing) { return true; }
+};
+
+// A calendar date; the empty date has month 0.
+struct Date {
+  int year = 0, month = 0, day = 0;
+  bool isEmpty() const { return month == 0; }
+  friend bool operator==(const Date&, const Date&) = default;
+};
+
+struct DateTime {
+  Date date;
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+  friend bool operator==(const DateTime&, const DateTime&) = default;
+};
+
+class XmlNode;
+class List;
+using NodeRef = std::shared_ptr<XmlNode>;
+using ListRef = std::shared_ptr<List>;
+
+// Text, Number, Date, Date-time, Logical, Missing, Node, List.
+using Value = std::variant<Missing, std::string, Decimal, Date, DateTime, bool, NodeRef, ListRef>;
+
+inline bool isMissing(const Value& v) { return std::holds_alternative<Missing>(v); }
+inline bool isText(const Value& v) { return std::holds_alternative<std::string>(v); }
+inline bool isNode(const Value& v) { return std::holds_alternative<NodeRef>(v); }
+inline bool isList(const Value& v) { return std::holds_alternative<ListRef>(v); }
+
+// An ordered keyed record. Pairs iterate in the order their keys were first
+// inserted; assigning a present key replaces its value in place.
+class XmlNode {
+ public:
+  struct Pair {
+    std::string key;
+    Value value;
+  };
+
+  XmlNode() = default;
+  // A node literal: the pairs are inserted first to last.
+  XmlNode(std::initializer_list<Pair> pairs);
+
+  // Stores `value` under `key`: in place when present, appended otherwise.
+  void set(std::string_view key, Value value);
+  // The value under `key`; an absent key raises a run-time error (EG_BOUND).
+  const Value& get(std::string_view key, Here here = Here::current()) const;
+  // The key at `position`, counted from 1; outside 1..size() raises a run-time error.
+  const std::string& keyAt(std::ptrdiff_t position, Here here = Here::current()) const;
+  // Whether `key` is present (lookup never reorders).
+  bool has(std::string_view key) const;
+
+  std::size_t size() const { return pairs_.size(); }
+  void reserve(std::size_t n) { pairs_.reserve(n); }
+  auto begin() const { return pairs_.begin(); }
+  auto end() const { return pairs_.end(); }
+
+ private:
+  std::vector<Pair> pairs_;
+};
+
+// An ordered sequence addressed by positions counted from 1. A list whose last
+// element is a node is a NodeList; any other list is a FormatArgs.
+class List {
+ public:
+  List() = default;
+  explicit List(std::size_t missingCount) : items_(missingCount) {}
+  List(std::initializer_list<Value> items) : items_(items) {}
+
+  void append(Value v) { items_.push_back(std::move(v)); }
+  // Element at `position` from 1; outside 1..size() raises a run-time error (EG_BOUND).
+  const Value& at(std::ptrdiff_t position, Here here = Here::current()) const;
+  void set(std::ptrdiff_t position, Value v, Here here = Here::current());
+  // The last element, or a missing value for the empty list.
+  const Value& last() const;
+  bool isNodeList() const { return !items_.empty() && isNode(items_.back()); }
+
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  void reserve(std::size_t n) { items_.reserve(n); }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+ private:
+  std::vector<Value> items_;
+};
+
+inline NodeRef makeNode() { return std::make_shared<XmlNode>(); }
+inline NodeRef makeNode(std::initializer_list<XmlNode::Pair> pairs) { return std::make_shared<XmlNode>(pairs); }
+inline ListRef makeList() { return std::make_shared<List>(); }
+inline ListRef makeList(std::initializer_list<Value> items) { return std::make_shared<List>(items); }
+inline ListRef makeMissingList(std::size_t n) { return std::make_shared<List>(n); }
+
+}  // namespace pervedra
