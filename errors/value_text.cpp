@@ -22,4 +22,5 @@ void writeValueText(ValueTextWriter& out, const List&) { out.append("?"); }
 void writeValueText(ValueTextWriter& out, const std::vector<std::string>&) { out.append("?"); }
 void writeValueText(ValueTextWriter& out, const std::filesystem::path&) { out.append("?"); }
 void writeValueText(ValueTextWriter& out, const void*) { out.append("?"); }
+void writeValueText(ValueTextWriter& out, const RoutineRef&) { out.append("?"); }
 }  // namespace pervedra

@@ -45,6 +45,11 @@ void writeValueText(ValueTextWriter& out, const List& list);
 void writeValueText(ValueTextWriter& out, const std::vector<std::string>& texts);
 // A file path, as Windows-1257 text.
 void writeValueText(ValueTextWriter& out, const std::filesystem::path& path);
+// A reference to a routine, as handed to a library routine that calls it: "@NAME()".
+struct RoutineRef {
+  const char* name;
+};
+void writeValueText(ValueTextWriter& out, const RoutineRef& routine);
 // An operating-system handle: "<pointer>".
 void writeValueText(ValueTextWriter& out, const void* handle);
 

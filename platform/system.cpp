@@ -1,14 +1,43 @@
 #include "platform/system.h"
 
+#include "platform/native.h"
+
 namespace pervedra {
-
-System& platformSystem();  // system_win.cpp or system_posix.cpp
-
 namespace {
-System* gInstalled = nullptr;
-}
 
-System& currentSystem() { return gInstalled ? *gInstalled : platformSystem(); }
+class NativeSystem final : public System {
+ public:
+  DateTime localTime() override { return native::localTime(); }
+  long utcOffsetSeconds() override { return native::utcOffsetSeconds(); }
+  void showMessage(std::string_view caption, std::string_view text, MessageIcon icon) override {
+    native::showMessage(caption, text, icon);
+  }
+  std::optional<std::string> readWholeFile(const std::filesystem::path& path) override {
+    return native::readWholeFile(path);
+  }
+  WriteStatus writeWholeFile(const std::filesystem::path& path, std::string_view bytes) override {
+    return native::writeWholeFile(path, bytes);
+  }
+  bool appendShared(const std::filesystem::path& path, std::string_view bytes) override {
+    return native::appendShared(path, bytes);
+  }
+  std::string commandLine() override { return native::commandLine(); }
+  std::optional<std::string> osVersionValue(std::string_view name) override { return native::osVersionValue(name); }
+  std::optional<std::string> computerName() override { return native::computerName(); }
+  std::optional<std::string> userName() override { return native::userName(); }
+  std::optional<std::string> environment(std::string_view name) override { return native::environment(name); }
+  void endThreadDialogs() override { native::endThreadDialogs(); }
+  [[noreturn]] void exitProcess(int code) override { native::exitProcess(code); }
+};
+
+System* gInstalled = nullptr;
+
+}  // namespace
+
+System& currentSystem() {
+  static NativeSystem platform;
+  return gInstalled ? *gInstalled : platform;
+}
 
 System* installSystem(System* system) {
   System* previous = gInstalled;

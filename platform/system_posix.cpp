@@ -1,2 +1,0 @@
-#include "platform/system.h"
-// POSIX stand-in for the system services.

@@ -1,2 +1,0 @@
-#include "platform/system.h"
-// Win32 system services.
