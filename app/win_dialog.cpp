@@ -1,0 +1,110 @@
+#include "app/win_dialog.h"
+
+#include <commdlg.h>
+
+#include <filesystem>
+
+#include "app/win_command_line.h"
+#include "convert/mokesis2sepa.h"
+#include "errors/frame.h"
+#include "resources/resource_ids.h"
+
+namespace pervedra {
+namespace {
+
+// Large enough for any path the file-open dialog can return.
+constexpr DWORD kFileNameCapacity = 65536;
+
+std::wstring controlText(HWND dialog, int id) {
+  HWND control = GetDlgItem(dialog, id);
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)), L'\0');
+  // GetWindowTextW writes the terminating zero too: the string's own slot.
+  if (!text.empty()) text.resize(static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()) + 1)));
+  return text;
+}
+
+// The system's file-open dialog on payment files, opened over `owner`, in the
+// current folder, which it leaves unchanged. Returns the chosen path, or an
+// empty text when the user cancelled or the dialog failed.
+std::wstring CHOOSEFILE(HWND owner, Here here = Here::current()) {
+  std::wstring folder, chosen;
+  const void* ownerHandle = owner;
+  const Wide shownFolder{&folder}, shownChosen{&chosen};
+  Frame frame(here, "CHOOSEFILE", {ownerHandle}, {shownFolder, shownChosen});
+
+  folder.resize(MAX_PATH);
+  DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+  if (length >= folder.size()) {
+    folder.resize(length);
+    length = GetCurrentDirectoryW(length, folder.data());
+  }
+  folder.resize(length < folder.size() ? length : 0);
+
+  std::wstring buffer(kFileNameCapacity, L'\0');
+  OPENFILENAMEW request{};
+  request.lStructSize = sizeof request;
+  request.hwndOwner = owner;
+  // Pairs of description and pattern. The second description names the
+  // mokesis pattern although the filter shows every file.
+  request.lpstrFilter = L"LITAS-ESIS (*.mokesis)\0*.mokesis\0Visi failai(*.mokesis)\0*.*\0";
+  request.nFilterIndex = 1;
+  request.lpstrFile = buffer.data();
+  request.nMaxFile = kFileNameCapacity;
+  request.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  request.lpstrTitle = L"LITAS-ESIS \u012F SEPA failas";
+  request.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  request.lpstrDefExt = L"mokesis";
+  if (GetOpenFileNameW(&request)) chosen.assign(buffer.c_str());
+  return chosen;
+}
+
+}  // namespace
+
+INT_PTR DIALOGFUNC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, Here here) {
+  const void* dialogHandle = dialog;
+  const unsigned notification = HIWORD(wParam), id = LOWORD(wParam);
+  std::filesystem::path path;
+  // The notification code and the control id are arguments of commands only.
+  Frame frame = message == WM_COMMAND
+                    ? Frame(here, "DIALOGFUNC", {dialogHandle, message, wParam, lParam, notification, id}, {path})
+                    : Frame(here, "DIALOGFUNC", {dialogHandle, message, wParam, lParam}, {path});
+
+  switch (message) {
+    case WM_INITDIALOG: {
+      const auto* start = reinterpret_cast<const DialogStart*>(lParam);
+      // The logo stands left of the controls; a zero size lets the control
+      // take the bitmap's own. SS_BITMAP loads "LOGOIMG" from the module.
+      CreateWindowExW(0, L"STATIC", L"LOGOIMG", WS_CHILD | WS_VISIBLE | SS_BITMAP, 15, 15, 0, 0, dialog, nullptr,
+                      GetModuleHandleW(nullptr), nullptr);
+      // The dialog is still hidden here: the template's caption never shows.
+      SetWindowTextW(dialog, L"Pervedra");
+      if (start && start->path) SetDlgItemTextW(dialog, IDC_PATH, start->path->c_str());
+      SetFocus(GetDlgItem(dialog, IDC_CONVERT));
+      break;
+    }
+    case WM_CLOSE:
+      EndDialog(dialog, 0);
+      break;
+    case WM_COMMAND:
+      // No control window: a menu accelerator, or a key that the dialog
+      // manager turned into a command, such as Esc (IDCANCEL). Ignored, so
+      // Esc does not close the dialog.
+      if (lParam == 0) break;
+      if (id == IDC_CONVERT) {
+        // The path stays UTF-16 from the field to the file system.
+        path = controlText(dialog, IDC_PATH);
+        if (MOKESIS2SEPA(path)) EndDialog(dialog, 0);
+      } else if (id == IDC_BROWSE) {
+        const std::wstring chosen = CHOOSEFILE(dialog);
+        if (!chosen.empty()) SetDlgItemTextW(dialog, IDC_PATH, chosen.c_str());
+      }
+      break;
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  return DIALOGFUNC(dialog, message, wParam, lParam);
+}
+
+}  // namespace pervedra
