@@ -15,25 +15,53 @@ XmlNode::XmlNode(std::initializer_list<Pair> pairs) {
   for (const Pair& p : pairs) set(p.key, p.value);
 }
 
+XmlNode::XmlNode(const XmlNode& other) : pairs_(other.pairs_) {
+  if (pairs_.size() >= kIndexFrom) buildIndex();
+}
+
+XmlNode& XmlNode::operator=(const XmlNode& other) {
+  if (this != &other) {
+    pairs_ = other.pairs_;
+    index_.reset();
+    if (pairs_.size() >= kIndexFrom) buildIndex();
+  }
+  return *this;
+}
+
+void XmlNode::buildIndex() {
+  index_ = std::make_unique<Index>();
+  index_->reserve(pairs_.size() * 2);
+  for (std::size_t i = 0; i < pairs_.size(); ++i) index_->emplace(pairs_[i].key, i);
+}
+
+std::size_t XmlNode::find(std::string_view key) const {
+  if (index_) {
+    auto it = index_->find(key);
+    return it == index_->end() ? pairs_.size() : it->second;
+  }
+  for (std::size_t i = 0; i < pairs_.size(); ++i)
+    if (pairs_[i].key == key) return i;
+  return pairs_.size();
+}
+
 void XmlNode::set(std::string_view key, Value value) {
-  for (Pair& p : pairs_) {
-    if (p.key == key) {
-      p.value = std::move(value);
-      return;
-    }
+  std::size_t at = find(key);
+  if (at < pairs_.size()) {
+    pairs_[at].value = std::move(value);
+    return;
   }
   pairs_.push_back(Pair{std::string(key), std::move(value)});
+  if (index_)
+    index_->emplace(pairs_.back().key, at);
+  else if (pairs_.size() >= kIndexFrom)
+    buildIndex();
 }
 
-bool XmlNode::has(std::string_view key) const {
-  for (const Pair& p : pairs_)
-    if (p.key == key) return true;
-  return false;
-}
+bool XmlNode::has(std::string_view key) const { return find(key) < pairs_.size(); }
 
 const Value& XmlNode::get(std::string_view key, Here here) const {
-  for (const Pair& p : pairs_)
-    if (p.key == key) return p.value;
+  std::size_t at = find(key);
+  if (at < pairs_.size()) return pairs_[at].value;
   ErrorRecord record;
   record.GENCODE = EG_BOUND;
   record.SUBCODE = 1132;

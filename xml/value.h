@@ -4,11 +4,13 @@
 // show in the tree. Texts are Windows-1257 byte strings.
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -61,6 +63,10 @@ class XmlNode {
   XmlNode() = default;
   // A node literal: the pairs are inserted first to last.
   XmlNode(std::initializer_list<Pair> pairs);
+  XmlNode(const XmlNode& other);
+  XmlNode& operator=(const XmlNode& other);
+  XmlNode(XmlNode&&) noexcept = default;
+  XmlNode& operator=(XmlNode&&) noexcept = default;
 
   // Stores `value` under `key`: in place when present, appended otherwise.
   void set(std::string_view key, Value value);
@@ -77,7 +83,21 @@ class XmlNode {
   auto end() const { return pairs_.end(); }
 
  private:
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+  // Nodes of the message hold a handful of pairs, where a scan is fastest; a
+  // node that grows past this many gets an index so that building it stays linear.
+  static constexpr std::size_t kIndexFrom = 32;
+
+  // Position of `key` in pairs_, or pairs_.size() when absent.
+  std::size_t find(std::string_view key) const;
+  void buildIndex();
+
   std::vector<Pair> pairs_;
+  std::unique_ptr<Index> index_;
 };
 
 // An ordered sequence addressed by positions counted from 1. A list whose last

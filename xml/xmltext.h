@@ -1,20 +1,33 @@
 #pragma once
 // XMLTEXT: one value of the document tree as the text that stands in the XML
-// output (element content or attribute value).
+// output (element content or attribute value): cut or trimmed, escaped,
+// numbers, dates and date-times in fixed forms, converted to UTF-8 on request.
 
 #include <string>
+#include <string_view>
 
 #include "xml/value.h"
 
 namespace pervedra {
 
+// The pattern of a date formatted without one.
+inline constexpr std::string_view kDefaultDatePattern = "YYYY-MM-DD";
+
 // `format`: length limit of a text, decimals of a number, pattern of a date.
 // `convert`: true converts to UTF-8; anything but false gives a number a
-// decimal comma. A value that is not a text at the end raises an argument
-// error unless `convert` is true.
+// decimal comma. Control bytes other than tab, LF and CR are written as "?",
+// so the result is always well-formed XML character data. Raises an argument
+// error (EG_ARG) when `convert` is not true and the value has no text form
+// (logical, missing, node, list).
 std::string XMLTEXT(const Value& value, const Value& format = Missing{}, const Value& convert = Missing{},
                     Here here = Here::current());
-// XMLTEXT called with the elements of `args` as its arguments.
+// XMLTEXT called with the elements of `args` as its arguments (absent ones missing).
 std::string XMLTEXT(const List& args, Here here = Here::current());
+
+// The same results appended to `out`, without a text of their own: the
+// serialiser calls these once per leaf.
+void appendXmlText(std::string& out, const Value& value, const Value& format, const Value& convert,
+                   Here here = Here::current());
+void appendXmlText(std::string& out, const List& args, Here here = Here::current());
 
 }  // namespace pervedra
