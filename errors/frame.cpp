@@ -1,41 +1,68 @@
 #include "errors/frame.h"
 
+#ifdef PERVEDRA_FAULT_INJECTION
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "errors/raise.h"
+#include "platform/system.h"
+
 namespace pervedra {
 namespace {
-thread_local Frame* tInnermost = nullptr;
+
+// PERVEDRA_FAIL_AT=NAME[:HOW] names the routine whose frame fails as soon as
+// it is entered, and how: "error" (the default) raises the argument error of
+// adding a text and NIL, "throw" throws a std::runtime_error, "oom" throws
+// std::bad_alloc, "segv" writes through a null pointer.
+struct FaultPlan {
+  std::string routine;
+  std::string how;
+};
+
+const FaultPlan& faultPlan() {
+  static const FaultPlan plan = [] {
+    FaultPlan p;
+    std::string spec = currentSystem().environment("PERVEDRA_FAIL_AT").value_or("");
+    std::size_t colon = spec.find(':');
+    p.routine = spec.substr(0, colon);
+    p.how = colon == std::string::npos ? "error" : spec.substr(colon + 1);
+    return p;
+  }();
+  return plan;
 }
 
-Frame::Frame(Here caller, const char* name, std::initializer_list<FrameValue> args,
-             std::initializer_list<FrameValue> locals, Here self)
-    : name_(name), outer_(tInnermost), line_(self.line()) {
-  if (outer_ && !outer_->library_) outer_->line_ = caller.line();
-  push(args);
-  argCount_ = count_;
-  push(locals);
-  tInnermost = this;
-}
+}  // namespace
 
-Frame::Frame(Library, const char* name, std::initializer_list<FrameValue> args)
-    : name_(name), outer_(tInnermost), library_(true) {
-  push(args);
-  argCount_ = count_;
-  tInnermost = this;
-}
-
-Frame::~Frame() { tInnermost = outer_; }
-
-void Frame::push(std::initializer_list<FrameValue> values) {
-  for (const FrameValue& v : values) local(v);
-}
-
-void Frame::local(FrameValue value) {
-  if (count_ < kMaxValues) values_[count_++] = value;
-}
-
-const Frame* Frame::innermost() { return tInnermost; }
-
-void Frame::markFailingLine(Here here) {
-  if (tInnermost && !tInnermost->library_ && here.line() != 0) tInnermost->line_ = here.line();
+void Frame::injectFault() {
+  const FaultPlan& plan = faultPlan();
+  if (plan.routine.empty() || plan.routine != name_) return;
+  // The constructor does not complete, so the destructor will not unlink the
+  // frame; this does, but only when the failure is caught and the stack
+  // unwinds. An uncaught one reaches the terminate handler with it in place.
+  struct Unlink {
+    Frame* frame;
+    ~Unlink() {
+      if (frame) tInnermost = frame->outer_;
+    }
+  } unlink{this};
+  if (plan.how == "segv") {
+    int* volatile nowhere = nullptr;
+    *nowhere = 1;
+  }
+  if (plan.how == "throw") throw std::runtime_error("injected failure in " + plan.routine);
+  if (plan.how == "oom") throw std::bad_alloc();
+  ErrorRecord record;
+  record.GENCODE = EG_ARG;
+  record.SUBCODE = 1081;
+  record.OPERATION = "+";
+  record.ARGS = std::vector<Value>{std::string(name_), Missing{}};
+  raiseError(std::move(record));
+  // Settled by the handler (a test's): the routine goes on, framed as usual.
+  unlink.frame = nullptr;
 }
 
 }  // namespace pervedra
+#endif

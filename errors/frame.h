@@ -24,10 +24,16 @@ namespace pervedra {
 // outlive the frame.
 class FrameValue {
  public:
+  // Left uninitialised: a frame holds room for kMaxValues and fills only what
+  // it uses, and zeroing the rest would cost every call.
   FrameValue() = default;
   template <class T>
     requires(!std::is_same_v<std::remove_cvref_t<T>, FrameValue>)
   FrameValue(const T& object) : object_(&object), write_(&writeAs<T>) {}
+  // A temporary would be gone before any report reads it.
+  template <class T>
+    requires(!std::is_lvalue_reference_v<T> && !std::is_same_v<std::remove_cvref_t<T>, FrameValue>)
+  FrameValue(T&&) = delete;
 
   void write(ValueTextWriter& writer) const { write_(object_, writer); }
 
@@ -37,43 +43,76 @@ class FrameValue {
     writeValueText(writer, *static_cast<const T*>(object));
   }
 
-  const void* object_ = nullptr;
-  void (*write_)(const void*, ValueTextWriter&) = nullptr;
+  const void* object_;
+  void (*write_)(const void*, ValueTextWriter&);
 };
 
 class Frame {
  public:
+  // Values past this many are not shown.
   static constexpr int kMaxValues = 16;
 
   // A frame of the program's own routine `name`, called from `caller`.
   Frame(Here caller, const char* name, std::initializer_list<FrameValue> args = {},
-        std::initializer_list<FrameValue> locals = {}, Here self = Here::current());
+        std::initializer_list<FrameValue> locals = {}, Here self = Here::current())
+      : name_(name), outer_(tInnermost), line_(self.line()) {
+    if (outer_ && !outer_->library_) outer_->line_ = caller.line();
+    push(args);
+    argCount_ = count_;
+    push(locals);
+    tInnermost = this;
+#ifdef PERVEDRA_FAULT_INJECTION
+    injectFault();
+#endif
+  }
   // A frame of a library routine through which the program is called back
   // (a dialog runner, a for-each): its line is always 0.
   struct Library {};
-  Frame(Library, const char* name, std::initializer_list<FrameValue> args = {});
-  ~Frame();
+  Frame(Library, const char* name, std::initializer_list<FrameValue> args = {})
+      : name_(name), outer_(tInnermost), library_(true) {
+    push(args);
+    argCount_ = count_;
+    tInnermost = this;
+  }
+  ~Frame() { tInnermost = outer_; }
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
 
   // Registers a further value (a local declared after the frame).
-  void local(FrameValue value);
+  void local(FrameValue value) {
+    if (count_ < kMaxValues) values_[count_++] = value;
+  }
   // Moves this routine's current line to `here`.
-  void at(Here here = Here::current()) { if (!library_) line_ = here.line(); }
+  void at(Here here = Here::current()) {
+    if (!library_) line_ = here.line();
+  }
 
   // The innermost routine in progress on this thread, or null.
-  static const Frame* innermost();
+  static const Frame* innermost() { return tInnermost; }
   // Records the failing statement's line in the innermost frame.
-  static void markFailingLine(Here here);
+  static void markFailingLine(Here here) {
+    if (tInnermost && !tInnermost->library_ && here.line() != 0) tInnermost->line_ = here.line();
+  }
 
   const Frame* outer() const { return outer_; }
   const char* name() const { return name_; }
   std::uint32_t line() const { return line_; }
   std::span<const FrameValue> args() const { return {values_, argCount_}; }
-  std::span<const FrameValue> locals() const { return {values_ + argCount_, static_cast<size_t>(count_ - argCount_)}; }
+  std::span<const FrameValue> locals() const {
+    return {values_ + argCount_, static_cast<std::size_t>(count_ - argCount_)};
+  }
 
  private:
-  void push(std::initializer_list<FrameValue> values);
+  void push(std::initializer_list<FrameValue> values) {
+    for (const FrameValue& v : values) local(v);
+  }
+#ifdef PERVEDRA_FAULT_INJECTION
+  // Test builds: fails here when this routine is the one named by
+  // PERVEDRA_FAIL_AT (errors/frame.cpp).
+  void injectFault();
+#endif
+
+  static inline thread_local Frame* tInnermost = nullptr;
 
   const char* name_;
   Frame* outer_;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "errors/frame.h"
+#include "errors/gencode.h"
 
 namespace pervedra {
 namespace {
@@ -22,14 +23,21 @@ RuntimeError::RuntimeError(ErrorRecord record)
 
 Value raiseError(ErrorRecord record, Here here) {
   Frame::markFailingLine(here);
+  if (record.DESCRIPTION.empty()) record.DESCRIPTION = standardDescription(record.GENCODE);
   if (!gHandler) throw RuntimeError(std::move(record));
   Value decision = gHandler(record);
   if (record.CANSUBSTITUTE) return decision;
   if (const bool* b = std::get_if<bool>(&decision)) {
     if ((*b && record.CANRETRY) || (!*b && record.CANDEFAULT)) return decision;
   }
-  // The last-resort stop: the decision cannot be applied to this operation.
-  std::fputs("Pervedra: unrecoverable run-time error\n", stderr);
+  stopProcess(record);
+}
+
+void stopProcess(const ErrorRecord& record) {
+  // Nothing here raises or reaches the handler: whatever failed may fail again.
+  std::fprintf(stderr, "Pervedra: unrecoverable run-time error %s/%d %d: %s\n", record.SUBSYSTEM.c_str(),
+               record.GENCODE, record.SUBCODE, record.DESCRIPTION.c_str());
+  std::fflush(stderr);
   std::_Exit(1);
 }
 

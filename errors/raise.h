@@ -11,7 +11,8 @@
 namespace pervedra {
 
 // A handler returns its decision: a substitute value, true (retry), false
-// (default) or a missing value (no decision).
+// (default) or a missing value (no decision). A handler that ends the process
+// does not return.
 using ErrorHandler = Value (*)(const ErrorRecord&);
 
 // Installs `handler` for the whole process; returns the one it replaces.
@@ -28,10 +29,15 @@ class RuntimeError : public std::runtime_error {
   ErrorRecord record_;
 };
 
-// Raises a run-time error at `here` (the failing statement). Returns the
+// Raises a run-time error at `here` (the failing statement). A record without
+// a description gets the standard one of its generic code. Returns the
 // handler's decision when the record's flags accept it: the substitute when
 // CANSUBSTITUTE (no decision gives a missing value), otherwise true for retry
-// or false for default. Any other decision stops the process with exit code 1.
+// or false for default. Any other decision is the last-resort stop.
 Value raiseError(ErrorRecord record, Here here = Here::current());
+
+// The last-resort stop: one line on standard error, then the process ends at
+// once with exit code 1.
+[[noreturn]] void stopProcess(const ErrorRecord& record);
 
 }  // namespace pervedra

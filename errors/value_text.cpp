@@ -1,26 +1,371 @@
 #include "errors/value_text.h"
-// Placeholder bodies until the report's value texts are written.
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <unordered_map>
+#include <variant>
+
+#include "xml/codepage.h"
+
 namespace pervedra {
-void writeValueText(ValueTextWriter& out, const Value&) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, const std::string&) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, std::string_view) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, const char*) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, bool) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, int) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, long) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, long long) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, unsigned) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, unsigned long) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, unsigned long long) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, const Decimal&) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, const Date&) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, const DateTime&) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, const NodeRef&) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, const ListRef&) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, const XmlNode&) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, const List&) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, const std::vector<std::string>&) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, const std::filesystem::path&) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, const void*) { out.append("?"); }
-void writeValueText(ValueTextWriter& out, const RoutineRef&) { out.append("?"); }
+namespace {
+
+constexpr std::uint32_t kNoPlace = std::numeric_limits<std::uint32_t>::max();
+
+template <class Integer>
+void writeInteger(ValueTextWriter& out, Integer n) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+// `n` with at least `width` digits, zeros in front.
+char* putPadded(char* at, long n, int width) {
+  char digits[24];
+  unsigned long magnitude = n < 0 ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (n < 0) *at++ = '-';
+  for (int i = count; i < width; ++i) *at++ = '0';
+  while (count) *at++ = digits[--count];
+  return at;
+}
+
+void writeEscaped(ValueTextWriter& out, std::string_view text) {
+  out.append("e\"");
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::string_view escape;
+    switch (text[i]) {
+      case '\r': escape = "\\r"; break;
+      case '\n': escape = "\\n"; break;
+      case '\0': escape = "\\000"; break;
+      case '"': escape = "\\\""; break;
+      case '\\': escape = "\\\\"; break;
+      default: continue;
+    }
+    out.append(text.substr(plain, i - plain));
+    out.append(escape);
+    plain = i + 1;
+  }
+  out.append(text.substr(plain));
+  out.append("\"");
+}
+
+}  // namespace
+
+struct ValueTextWriter::Tracking {
+  // The place where each container was first met: its parent's place and its
+  // position there. Paths are read back by walking up.
+  struct Place {
+    std::uint32_t parent;
+    std::uint32_t position;
+  };
+  struct Repeat {
+    std::uint32_t parent;
+    std::uint32_t position;
+    std::uint32_t first;
+  };
+  std::vector<Place> places;
+  std::unordered_map<const void*, std::uint32_t> seen;
+  std::vector<std::uint32_t> open;
+  std::vector<Repeat> repeats;
+  std::uint32_t next = 0;
+
+  void writePath(TextSink& out, std::uint32_t place, std::uint32_t lastPosition) const {
+    std::vector<std::uint32_t> steps;
+    if (lastPosition) steps.push_back(lastPosition);
+    for (; place != kNoPlace && places[place].parent != kNoPlace; place = places[place].parent)
+      steps.push_back(places[place].position);
+    out.append('[');
+    for (std::size_t i = steps.size(); i-- > 0;) {
+      char digits[12];
+      auto end = std::to_chars(digits, digits + sizeof digits, steps[i]).ptr;
+      out.append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+      if (i) out.append(',');
+    }
+    out.append(']');
+  }
+};
+
+ValueTextWriter::ValueTextWriter()
+    : out_(&ownSink_), limits_{std::numeric_limits<std::size_t>::max(), false}, start_(0), room_(limits_.bytes) {}
+
+ValueTextWriter::ValueTextWriter(TextSink& out, Limits limits)
+    : out_(&out), limits_(limits), start_(out.size()), room_(limits.bytes) {}
+
+ValueTextWriter::~ValueTextWriter() = default;
+
+void ValueTextWriter::cutAt(std::string_view s) {
+  out_->append(s.substr(0, room_));
+  room_ = 0;
+  cut_ = true;
+}
+
+const std::string& ValueTextWriter::text() {
+  finish();
+  return own_;
+}
+
+void ValueTextWriter::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (cut_) out_->append("...");
+  if (!tracking_ || tracking_->repeats.empty()) return;
+  out_->insert(start_, "REPEATS(");
+  for (const Tracking::Repeat& r : tracking_->repeats) {
+    out_->append("; ");
+    tracking_->writePath(*out_, r.parent, r.position);
+    out_->append('=');
+    tracking_->writePath(*out_, r.first, 0);
+  }
+  out_->append(')');
+}
+
+bool ValueTextWriter::enter(const void* container) {
+  if (!tracking_) tracking_ = std::make_unique<Tracking>();
+  Tracking& t = *tracking_;
+  std::uint32_t parent = t.open.empty() ? kNoPlace : t.open.back();
+  std::uint32_t position = t.next;
+  t.next = 0;
+  if (container) {
+    auto [it, fresh] = t.seen.try_emplace(container, static_cast<std::uint32_t>(t.places.size()));
+    if (!fresh) {
+      append("NIL");
+      t.repeats.push_back({parent, position, it->second});
+      return false;
+    }
+  }
+  t.open.push_back(static_cast<std::uint32_t>(t.places.size()));
+  t.places.push_back({parent, position});
+  return true;
+}
+
+void ValueTextWriter::leave() {
+  if (tracking_ && !tracking_->open.empty()) tracking_->open.pop_back();
+}
+
+void ValueTextWriter::at(std::size_t position) {
+  if (tracking_) tracking_->next = static_cast<std::uint32_t>(position);
+}
+
+void writeValueText(ValueTextWriter& out, std::string_view text) {
+  bool doubleQuote = false, apostrophe = false, bracket = false, control = false;
+  for (char c : text) {
+    switch (c) {
+      case '"': doubleQuote = true; break;
+      case '\'': apostrophe = true; break;
+      case ']': bracket = true; break;
+      case '\r':
+      case '\n':
+      case '\0': control = true; break;
+      default: break;
+    }
+  }
+  if (control || (doubleQuote && apostrophe && bracket)) return writeEscaped(out, text);
+  const char* quotes = !doubleQuote ? "\"\"" : apostrophe ? "[]" : "''";
+  out.append(std::string_view(quotes, 1));
+  out.append(text);
+  out.append(std::string_view(quotes + 1, 1));
+}
+
+void writeValueText(ValueTextWriter& out, const std::string& text) { writeValueText(out, std::string_view(text)); }
+void writeValueText(ValueTextWriter& out, const char* text) {
+  if (!text) return out.append("NIL");
+  writeValueText(out, std::string_view(text));
+}
+
+void writeValueText(ValueTextWriter& out, bool logical) { out.append(logical ? ".T." : ".F."); }
+void writeValueText(ValueTextWriter& out, const Missing&) { out.append("NIL"); }
+
+void writeValueText(ValueTextWriter& out, int number) { writeInteger(out, number); }
+void writeValueText(ValueTextWriter& out, long number) { writeInteger(out, number); }
+void writeValueText(ValueTextWriter& out, long long number) { writeInteger(out, number); }
+void writeValueText(ValueTextWriter& out, unsigned number) { writeInteger(out, number); }
+void writeValueText(ValueTextWriter& out, unsigned long number) { writeInteger(out, number); }
+void writeValueText(ValueTextWriter& out, unsigned long long number) { writeInteger(out, number); }
+
+// As toText() writes it, but without a string of its own: the crash report
+// writes numbers too.
+void writeValueText(ValueTextWriter& out, const Decimal& number) {
+  std::string_view digits = number.digits;
+  std::size_t scale = number.scale > 0 ? static_cast<std::size_t>(number.scale) : 0;
+  if (number.negative && !digits.empty()) out.append("-");
+  if (digits.size() <= scale) {
+    out.append("0");
+    if (!scale) return;
+    out.append(".");
+    for (std::size_t i = digits.size(); i < scale; ++i) out.append("0");
+    out.append(digits);
+    return;
+  }
+  std::size_t whole = digits.size() - scale;
+  out.append(digits.substr(0, whole));
+  if (!scale) return;
+  out.append(".");
+  out.append(digits.substr(whole));
+}
+
+void writeValueText(ValueTextWriter& out, const Date& date) {
+  char text[32] = {'0', 'd'};
+  char* end = text + 2;
+  if (date.isEmpty()) {
+    end = putPadded(end, 0, 8);
+  } else {
+    end = putPadded(end, date.year, 4);
+    end = putPadded(end, date.month, 2);
+    end = putPadded(end, date.day, 2);
+  }
+  out.append(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+std::string_view shortTimeStamp(const DateTime& time, char (&buffer)[32]) {
+  char* end = buffer;
+  const Date& date = time.date;
+  if (!date.isEmpty()) {
+    end = putPadded(end, date.year, 4);
+    *end++ = '-';
+    end = putPadded(end, date.month, 2);
+    *end++ = '-';
+    end = putPadded(end, date.day, 2);
+  }
+  bool midnight = time.hour == 0 && time.minute == 0 && time.second == 0 && time.millisecond == 0;
+  if (midnight) {
+    if (date.isEmpty()) return "00:00";
+    return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
+  }
+  if (!date.isEmpty()) *end++ = ' ';
+  end = putPadded(end, time.hour, 2);
+  *end++ = ':';
+  end = putPadded(end, time.minute, 2);
+  char* minutesEnd = end;
+  *end++ = ':';
+  end = putPadded(end, time.second, 2);
+  char* secondsEnd = end;
+  *end++ = '.';
+  end = putPadded(end, time.millisecond, 3);
+  while (end > secondsEnd + 1 && end[-1] == '0') --end;
+  if (end == secondsEnd + 1) {
+    end = secondsEnd;
+    if (time.second == 0) end = minutesEnd;
+  }
+  return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+void writeValueText(ValueTextWriter& out, const DateTime& dateTime) {
+  char buffer[32];
+  out.append("t\"");
+  out.append(shortTimeStamp(dateTime, buffer));
+  out.append("\"");
+}
+
+void writeValueText(ValueTextWriter& out, const NodeRef& node) {
+  if (!node) return out.append("NIL");
+  writeValueText(out, *node);
+}
+
+void writeValueText(ValueTextWriter& out, const ListRef& list) {
+  if (!list) return out.append("NIL");
+  writeValueText(out, *list);
+}
+
+void writeValueText(ValueTextWriter& out, const XmlNode& node) {
+  if (out.shallow()) return out.append(node.size() ? "{=>...}" : "{=>}");
+  if (!out.enter(&node)) return;
+  if (node.size() == 0) out.append("{=>}");
+  else {
+    out.append("{");
+    std::size_t position = 0;
+    for (const XmlNode::Pair& pair : node) {
+      if (out.full()) break;
+      if (position) out.append(", ");
+      out.at(++position);
+      writeValueText(out, pair.key);
+      out.append("=>");
+      writeValueText(out, pair.value);
+    }
+    out.append("}");
+  }
+  out.leave();
+}
+
+void writeValueText(ValueTextWriter& out, const List& list) {
+  if (out.shallow()) return out.append(list.empty() ? "{}" : "{...}");
+  if (!out.enter(&list)) return;
+  out.append("{");
+  std::size_t position = 0;
+  for (const Value& item : list) {
+    if (out.full()) break;
+    if (position) out.append(", ");
+    out.at(++position);
+    writeValueText(out, item);
+  }
+  out.append("}");
+  out.leave();
+}
+
+void writeValueText(ValueTextWriter& out, const std::vector<Value>& values) {
+  if (out.shallow()) return out.append(values.empty() ? "{}" : "{...}");
+  // A path step of its own, though a vector cannot be met twice.
+  out.enter(nullptr);
+  out.append("{");
+  for (std::size_t i = 0; i < values.size() && !out.full(); ++i) {
+    if (i) out.append(", ");
+    out.at(i + 1);
+    writeValueText(out, values[i]);
+  }
+  out.append("}");
+  out.leave();
+}
+
+void writeValueText(ValueTextWriter& out, const std::vector<std::string>& texts) {
+  out.append("{");
+  for (std::size_t i = 0; i < texts.size() && !out.full(); ++i) {
+    if (i) out.append(", ");
+    writeValueText(out, texts[i]);
+  }
+  out.append("}");
+}
+
+void writeValueText(ValueTextWriter& out, const Value& value) {
+  std::visit([&out](const auto& v) { writeValueText(out, v); }, value);
+}
+
+void writeValueText(ValueTextWriter& out, const std::filesystem::path& path) {
+  const auto& native = path.native();
+  if (out.shallow()) {
+    // No conversion that allocates: the bytes as they are (POSIX), or
+    // ASCII with "?" for the rest (Windows).
+    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+      return writeValueText(out, std::string_view(native));
+    } else {
+      char text[512];
+      std::size_t n = 0;
+      for (auto c : native) {
+        if (n == sizeof text) break;
+        text[n++] = static_cast<unsigned long>(c) < 0x80 ? static_cast<char>(c) : '?';
+      }
+      return writeValueText(out, std::string_view(text, n));
+    }
+  }
+  if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+    writeValueText(out, utf8ToCp1257(native));
+  } else {
+    writeValueText(out, utf16ToCp1257(std::u16string_view(reinterpret_cast<const char16_t*>(native.data()), native.size())));
+  }
+}
+
+void writeValueText(ValueTextWriter& out, const RoutineRef& routine) {
+  out.append("@");
+  out.append(routine.name ? routine.name : "");
+  out.append("()");
+}
+
+void writeValueText(ValueTextWriter& out, const void*) { out.append("<pointer>"); }
+
 }  // namespace pervedra

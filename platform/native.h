@@ -30,3 +30,26 @@ std::optional<std::string> environment(std::string_view name);
 [[noreturn]] void exitProcess(int code);
 
 }  // namespace pervedra::native
+
+namespace pervedra::native {
+
+// What the platform knows of a crash (a fault signal, an access violation).
+struct CrashFacts {
+  DateTime time;     // local time, read without the heap
+  int code = 0;      // the signal number, or the exception code
+  const char* what;  // "SIGSEGV: invalid memory access at 0x10"
+};
+// Builds the report of a crash, log separator included, in memory that the
+// builder owns; must not use the heap.
+using CrashReportBuilder = std::string_view (*)(const CrashFacts& facts);
+// Tells the user, once the report is written (may use the heap: the report is safe).
+using CrashNotifier = void (*)();
+
+// Sends faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL; on Windows access violations
+// and the other hardware exceptions) to one handler that appends `build`'s
+// report to Klaidos.log in the current folder, calls `notify`, and ends the
+// process with exit code 1. A fault inside that handler ends the process at
+// once with exit code 1.
+void installCrashHandler(CrashReportBuilder build, CrashNotifier notify);
+
+}  // namespace pervedra::native

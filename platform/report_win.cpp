@@ -1,11 +1,78 @@
-#include "platform/native.h"
-// System facts for the error report, and the end of the process.
+// System facts for the error report, and the end of the process. Windows
+// gives its texts in UTF-16; the report holds Windows-1257.
+#include <windows.h>
+
 #include <cstdlib>
+
+#include "platform/native.h"
+#include "xml/codepage.h"
+
 namespace pervedra::native {
-std::string commandLine() { return {}; }
-std::optional<std::string> osVersionValue(std::string_view) { return std::nullopt; }
-std::optional<std::string> computerName() { return std::nullopt; }
-std::optional<std::string> userName() { return std::nullopt; }
-std::optional<std::string> environment(std::string_view) { return std::nullopt; }
+namespace {
+
+std::string toCp1257(const wchar_t* text, std::size_t length) {
+  return utf16ToCp1257(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
+}
+
+std::wstring widen(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+}  // namespace
+
+std::string commandLine() {
+  const wchar_t* line = GetCommandLineW();
+  return line ? toCp1257(line, wcslen(line)) : std::string();
+}
+
+// A text value under HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion, read
+// in the 64-bit view. Only REG_SZ counts; one terminating zero is dropped.
+std::optional<std::string> osVersionValue(std::string_view name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0,
+                    KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+    return std::nullopt;
+  std::wstring valueName = widen(name);
+  std::optional<std::string> result;
+  DWORD type = 0, bytes = 0;
+  if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS && type == REG_SZ) {
+    std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
+    DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+    if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) ==
+            ERROR_SUCCESS &&
+        type == REG_SZ) {
+      std::size_t length = size / sizeof(wchar_t);
+      if (length > 0 && value[length - 1] == L'\0') --length;
+      result = toCp1257(value.data(), length);
+    }
+  }
+  RegCloseKey(key);
+  return result;
+}
+
+std::optional<std::string> computerName() {
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  if (!GetComputerNameW(name, &size)) return std::nullopt;
+  return toCp1257(name, size);
+}
+
+std::optional<std::string> userName() {
+  wchar_t name[257];  // UNLEN + 1
+  DWORD size = 257;
+  if (!GetUserNameW(name, &size) || size == 0) return std::nullopt;
+  return toCp1257(name, size - 1);  // the count includes the terminating zero
+}
+
+std::optional<std::string> environment(std::string_view name) {
+  std::wstring wideName = widen(name);
+  DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+  if (length >= size) return std::nullopt;  // changed between the two calls
+  return toCp1257(value.data(), length);
+}
+
+// Orderly: buffered output is flushed and files are closed.
 void exitProcess(int code) { std::exit(code); }
+
 }  // namespace pervedra::native

@@ -1,0 +1,98 @@
+#include "errors/handler.h"
+
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "errors/memory_reserve.h"
+#include "errors/raise.h"
+#include "errors/report.h"
+#include "platform/system.h"
+#include "xml/codepage.h"
+
+namespace pervedra {
+namespace {
+
+// Reports begun in this thread. Never lowered: after a report the process
+// ends, so a second one can only come from an error inside the first.
+thread_local int tReports = 0;
+
+constexpr int kSharingViolation = 32;
+
+// Hands an exception thrown inside the handler back to it, as the raising
+// side does for any error there: the nested entry reports it and ends the
+// process (or, as a third entry, leads to the last-resort stop).
+[[noreturn]] void raiseNested(std::exception_ptr exception) {
+  raiseError(recordOfException(exception), Here{});
+  std::abort();  // raiseError of a record without flags does not return
+}
+
+}  // namespace
+
+Value PRGERROR(const ErrorRecord& record) {
+  // The handler's own routines keep no frame: a report never lists them.
+  if (record.GENCODE == EG_ZERODIV) return Decimal::fromInteger(0);
+  if (record.GENCODE == EG_LOCK) return true;
+  if (record.CANDEFAULT && ((record.GENCODE == EG_OPEN && record.OSCODE == kSharingViolation) ||
+                            record.GENCODE == EG_APPENDLOCK))
+    return false;
+
+  if (++tReports > 2) return Missing{};
+  if (record.GENCODE == EG_MEM) releaseMemoryReserve();
+
+  std::string entry;
+  try {
+    entry = GETERRORDESC(record);
+    entry.append(128, '=');
+  } catch (...) {
+    raiseNested(std::current_exception());
+  }
+  // Whether the log could be written is not examined: a lost report must not
+  // keep the user from the message and the process from ending.
+  try {
+    currentSystem().appendShared("Klaidos.log", entry);
+  } catch (...) {
+  }
+  try {
+    showErrorMessage();
+    ENDTHREADDLG();
+  } catch (...) {
+    raiseNested(std::current_exception());
+  }
+  currentSystem().exitProcess(1);
+  return Missing{};  // exitProcess does not return
+}
+
+void ENDTHREADDLG() { currentSystem().endThreadDialogs(); }
+
+void showErrorMessage() {
+  static const std::string text = cp1257ToUtf8(
+      "\xC1vyko klaida.\n"
+      "Prane\xF0kite programuotojams.\n"
+      "El.pa\xF0tu: " PERVEDRA_SUPPORT_EMAIL);
+  currentSystem().showMessage("Klaida", text, MessageIcon::Error);
+}
+
+ErrorRecord recordOfException(std::exception_ptr exception) {
+  ErrorRecord record;
+  record.SUBSYSTEM = "CPP";
+  record.GENCODE = EG_ARG;
+  if (!exception) {
+    record.OPERATION = "std::terminate";
+    record.DESCRIPTION = "terminate called without an exception";
+    return record;
+  }
+  record.OPERATION = "throw";
+  try {
+    std::rethrow_exception(exception);
+  } catch (const std::bad_alloc&) {
+    record.GENCODE = EG_MEM;
+  } catch (const std::exception& e) {
+    record.DESCRIPTION = e.what();
+  } catch (...) {
+    record.DESCRIPTION = "exception of unknown type";
+  }
+  return record;
+}
+
+}  // namespace pervedra

@@ -1,0 +1,140 @@
+// Crashes on POSIX: the fault signals run one handler on a stack of its own
+// (so that a stack overflow is caught too), which writes the report with
+// plain system calls and ends the process with exit code 1. Nothing here
+// uses the heap or a lock: the fault may have come from inside malloc.
+#include <fcntl.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/native.h"
+
+namespace pervedra::native {
+namespace {
+
+CrashReportBuilder gBuild = nullptr;
+CrashNotifier gNotify = nullptr;
+long gUtcOffset = 0;
+volatile sig_atomic_t gEntered = 0;
+alignas(16) char gSignalStack[128 * 1024];
+char gWhat[160];
+
+// The civil date of a day count from 1970-01-01 (proleptic Gregorian).
+Date dateOfDays(long long days) {
+  days += 719468;
+  long long era = (days >= 0 ? days : days - 146096) / 146097;
+  long long dayOfEra = days - era * 146097;
+  long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  long long mp = (5 * dayOfYear + 2) / 153;
+  int day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+  int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return Date{static_cast<int>(yearOfEra + era * 400 + (month <= 2)), month, day};
+}
+
+// Local time from the clock and the UTC offset read at installation:
+// localtime_r may take a lock.
+DateTime localTimeNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  long long seconds = static_cast<long long>(now.tv_sec) + gUtcOffset;
+  long long days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+  long long inDay = seconds - days * 86400;
+  return DateTime{dateOfDays(days), static_cast<int>(inDay / 3600), static_cast<int>(inDay / 60 % 60),
+                  static_cast<int>(inDay % 60), static_cast<int>(now.tv_nsec / 1000000)};
+}
+
+char* put(char* at, char* end, const char* text) {
+  while (*text && at < end) *at++ = *text++;
+  return at;
+}
+
+char* putHex(char* at, char* end, std::uintptr_t n) {
+  char digits[2 * sizeof n];
+  int count = 0;
+  do {
+    digits[count++] = "0123456789abcdef"[n % 16];
+    n /= 16;
+  } while (n);
+  at = put(at, end, "0x");
+  while (count && at < end) *at++ = digits[--count];
+  return at;
+}
+
+const char* describe(int signal) {
+  switch (signal) {
+    case SIGSEGV: return "SIGSEGV: invalid memory access";
+    case SIGBUS: return "SIGBUS: bus error";
+    case SIGFPE: return "SIGFPE: arithmetic fault";
+    case SIGILL: return "SIGILL: illegal instruction";
+    default: return "fault signal";
+  }
+}
+
+void writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void onFault(int signal, siginfo_t* info, void*) {
+  // A fault while this runs: whatever could be written has been.
+  if (gEntered) _exit(1);
+  gEntered = 1;
+
+  char* end = gWhat + sizeof gWhat - 1;
+  char* at = put(gWhat, end, describe(signal));
+  at = put(at, end, " at ");
+  at = putHex(at, end, reinterpret_cast<std::uintptr_t>(info ? info->si_addr : nullptr));
+  *at = '\0';
+
+  CrashFacts facts{localTimeNow(), signal, gWhat};
+  std::string_view report = gBuild(facts);
+  int fd = open("Klaidos.log", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  const char* outcome = "; the report could not be written to Klaidos.log\n";
+  if (fd >= 0) {
+    writeAll(fd, report.data(), report.size());
+    close(fd);
+    outcome = "; report appended to Klaidos.log\n";
+  }
+  // Never a silent end, even where no message box can be shown.
+  writeAll(STDERR_FILENO, "Pervedra: ", 10);
+  writeAll(STDERR_FILENO, gWhat, std::strlen(gWhat));
+  writeAll(STDERR_FILENO, outcome, std::strlen(outcome));
+  if (gNotify) gNotify();
+  _exit(1);
+}
+
+}  // namespace
+
+void installCrashHandler(CrashReportBuilder build, CrashNotifier notify) {
+  gBuild = build;
+  gNotify = notify;
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  gUtcOffset = local.tm_gmtoff;
+
+  stack_t stack{};
+  stack.ss_sp = gSignalStack;
+  stack.ss_size = sizeof gSignalStack;
+  sigaltstack(&stack, nullptr);
+
+  struct sigaction action {};
+  action.sa_sigaction = &onFault;
+  // SA_NODEFER: a fault inside the handler enters it again and ends the
+  // process there, instead of the kernel killing it with the signal.
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(signal, &action, nullptr);
+}
+
+}  // namespace pervedra::native

@@ -1,0 +1,151 @@
+// Crashes on Windows: an access violation or another hardware exception
+// reaches one handler, which writes the report with plain kernel calls and
+// ends the process with exit code 1. Nothing before the report is written
+// uses the heap: the fault may have come from inside it.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/native.h"
+
+namespace pervedra::native {
+namespace {
+
+CrashReportBuilder gBuild = nullptr;
+CrashNotifier gNotify = nullptr;
+LPTOP_LEVEL_EXCEPTION_FILTER gPrevious = nullptr;
+volatile LONG gEntered = 0;
+char gWhat[160];
+std::uintptr_t gImageStart = 0, gImageEnd = 0;
+
+// GCC raises C++ exceptions as SEH exceptions with this code; the C runtime's
+// own filter lets them continue so that std::terminate can run.
+constexpr DWORD kGccMagicMask = 0x20FFFFFF;
+constexpr DWORD kGccMagic = (1U << 29) | ('G' << 16) | ('C' << 8) | 'C';
+
+char* put(char* at, char* end, const char* text) {
+  while (*text && at < end) *at++ = *text++;
+  return at;
+}
+
+char* putHex(char* at, char* end, std::uintptr_t n, int width) {
+  char digits[2 * sizeof n];
+  int count = 0;
+  do {
+    digits[count++] = "0123456789ABCDEF"[n % 16];
+    n /= 16;
+  } while (n || count < width);
+  at = put(at, end, "0x");
+  while (count && at < end) *at++ = digits[--count];
+  return at;
+}
+
+const char* describe(DWORD code) {
+  switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION: return "Access violation";
+    case EXCEPTION_IN_PAGE_ERROR: return "In-page error";
+    case EXCEPTION_STACK_OVERFLOW: return "Stack overflow";
+    case EXCEPTION_ILLEGAL_INSTRUCTION: return "Illegal instruction";
+    case EXCEPTION_PRIV_INSTRUCTION: return "Privileged instruction";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: return "Integer division by zero";
+    case EXCEPTION_INT_OVERFLOW: return "Integer overflow";
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED: return "Array bounds exceeded";
+    case EXCEPTION_DATATYPE_MISALIGNMENT: return "Datatype misalignment";
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_OVERFLOW:
+    case EXCEPTION_FLT_UNDERFLOW:
+    case EXCEPTION_FLT_INEXACT_RESULT:
+    case EXCEPTION_FLT_DENORMAL_OPERAND:
+    case EXCEPTION_FLT_STACK_CHECK: return "Floating-point fault";
+    default: return "Unhandled exception";
+  }
+}
+
+[[noreturn]] void report(EXCEPTION_POINTERS* info) {
+  // A fault while this runs: whatever could be written has been.
+  if (InterlockedExchange(&gEntered, 1)) TerminateProcess(GetCurrentProcess(), 1);
+
+  const EXCEPTION_RECORD* record = info->ExceptionRecord;
+  char* end = gWhat + sizeof gWhat - 1;
+  char* at = put(gWhat, end, describe(record->ExceptionCode));
+  at = put(at, end, " (");
+  at = putHex(at, end, record->ExceptionCode, 8);
+  at = put(at, end, ")");
+  if (record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2) {
+    at = put(at, end, record->ExceptionInformation[0] == 0 ? " reading " : record->ExceptionInformation[0] == 8 ? " executing " : " writing ");
+    at = putHex(at, end, record->ExceptionInformation[1], 1);
+  }
+  at = put(at, end, " at ");
+  at = putHex(at, end, reinterpret_cast<std::uintptr_t>(record->ExceptionAddress), 1);
+  *at = '\0';
+
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  CrashFacts facts{DateTime{Date{t.wYear, t.wMonth, t.wDay}, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds},
+                   static_cast<int>(record->ExceptionCode), gWhat};
+  std::string_view text = gBuild(facts);
+  HANDLE file = CreateFileW(L"Klaidos.log", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  if (gNotify) gNotify();
+  TerminateProcess(GetCurrentProcess(), 1);
+  ExitProcess(1);
+}
+
+bool isCppThrow(DWORD code) { return (code & kGccMagicMask) == kGccMagic; }
+
+LONG WINAPI onUnhandled(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD* record = info->ExceptionRecord;
+  if (isCppThrow(record->ExceptionCode)) {
+    if (gPrevious) return gPrevious(info);
+    return (record->ExceptionFlags & EXCEPTION_NONCONTINUABLE) ? EXCEPTION_CONTINUE_SEARCH
+                                                               : EXCEPTION_CONTINUE_EXECUTION;
+  }
+  report(info);
+}
+
+// Seen before any frame handler: faults in the program's own code are
+// reported even inside a window procedure, where 64-bit Windows may swallow
+// exceptions that cross a kernel callback. Faults elsewhere (system code that
+// probes memory and handles its own faults) are left to the unhandled filter.
+LONG WINAPI onFirstChance(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD* record = info->ExceptionRecord;
+  switch (record->ExceptionCode) {
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_STACK_OVERFLOW:
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+      break;
+    default:
+      return EXCEPTION_CONTINUE_SEARCH;
+  }
+  auto address = reinterpret_cast<std::uintptr_t>(record->ExceptionAddress);
+  if (address < gImageStart || address >= gImageEnd) return EXCEPTION_CONTINUE_SEARCH;
+  report(info);
+}
+
+}  // namespace
+
+void installCrashHandler(CrashReportBuilder build, CrashNotifier notify) {
+  gBuild = build;
+  gNotify = notify;
+  auto* image = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+  gImageStart = reinterpret_cast<std::uintptr_t>(image);
+  gImageEnd = gImageStart + nt->OptionalHeader.SizeOfImage;
+  // Room for the handler when the fault is a stack overflow.
+  ULONG guarantee = 64 * 1024;
+  SetThreadStackGuarantee(&guarantee);
+  gPrevious = SetUnhandledExceptionFilter(&onUnhandled);
+  AddVectoredExceptionHandler(1, &onFirstChance);
+}
+
+}  // namespace pervedra::native
