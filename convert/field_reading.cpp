@@ -1,1 +1,69 @@
 #include "convert/field_reading.h"
+
+#include "errors/frame.h"
+#include "sepa/asmens_kodas.h"
+#include "sepa/calendar.h"
+
+namespace pervedra {
+namespace {
+
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The leading number of `text` after its spaces: an optional sign, then
+// digits with at most one point. "12,34" gives "12"; "1.2.3" gives "1.2".
+std::string_view leadingNumber(std::string_view text) {
+  std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  std::size_t end = start;
+  if (text[end] == '-' || text[end] == '+') ++end;
+  bool sawPoint = false;
+  for (; end < text.size(); ++end) {
+    if (text[end] == '.' && !sawPoint) {
+      sawPoint = true;
+    } else if (!isDigit(text[end])) {
+      break;
+    }
+  }
+  return text.substr(start, end - start);
+}
+
+}  // namespace
+
+bool isEmptyField(std::string_view field, Here here) {
+  Frame frame(here, "isEmptyField", {field});
+  return field.find_first_not_of(' ') == std::string_view::npos;
+}
+
+Decimal readAmount(std::string_view field, Here here) {
+  Decimal hundredths, amount;
+  Frame frame(here, "readAmount", {field}, {hundredths, amount});
+  // A prefix without digits ("", "-", ".", "abc") fails to parse and leaves zero.
+  Decimal::parse(leadingNumber(field), hundredths);
+  // Rounding always yields two decimals, and a zero that is never negative.
+  amount = roundHalfAway(shiftRight(hundredths, 2), 2);
+  return amount;
+}
+
+Date readDate(std::string_view field, Here here) {
+  Date date;
+  Frame frame(here, "readDate", {field}, {date});
+  if (field.size() < 8) return date;
+  int n[8];
+  for (int i = 0; i < 8; ++i) {
+    if (!isDigit(field[i])) return date;
+    n[i] = field[i] - '0';
+  }
+  int year = n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3];
+  int month = n[4] * 10 + n[5];
+  int day = n[6] * 10 + n[7];
+  // Four digits keep the year within 0..9999.
+  if (isCalendarDate(year, month, day)) date = Date{year, month, day};
+  return date;
+}
+
+bool isPersonalCode(std::string_view field, Here here) {
+  Frame frame(here, "isPersonalCode", {field});
+  return field.size() == 11 && ASM_KOD_GERAS(field);
+}
+
+}  // namespace pervedra

@@ -8,17 +8,18 @@
 
 namespace pervedra {
 
-// Empty: nothing but spaces.
-bool isEmptyField(std::string_view field);
+// Empty: nothing but spaces (the empty text included).
+bool isEmptyField(std::string_view field, Here here = Here::current());
 // Amount in hundredths: leading spaces, optional sign, digits with at most one
 // point, reading stops at any other character; divided by 100 and rounded to
 // two decimals, halves away from zero. No digits read as 0.00. Exact for any
-// number of digits.
-Decimal readAmount(std::string_view field);
+// number of digits; the result always carries two decimals and is never -0.00.
+Decimal readAmount(std::string_view field, Here here = Here::current());
 // YYYYMMDD from the first eight characters; the empty date when they are not
 // a valid Gregorian date in years 0..9999.
-Date readDate(std::string_view field);
-// A person's code: exactly 11 characters accepted by ASM_KOD_GERAS.
-bool isPersonalCode(std::string_view field);
+Date readDate(std::string_view field, Here here = Here::current());
+// A person's code: exactly 11 characters accepted by ASM_KOD_GERAS; any other
+// text is an organisation's code.
+bool isPersonalCode(std::string_view field, Here here = Here::current());
 
 }  // namespace pervedra

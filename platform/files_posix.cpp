@@ -1,7 +1,142 @@
+// Whole-file reading, exclusive writing and shared appending on POSIX.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <string>
+
 #include "platform/native.h"
-// Whole-file reading, exclusive writing, shared appending.
+
 namespace pervedra::native {
-std::optional<std::string> readWholeFile(const std::filesystem::path&) { return std::nullopt; }
-WriteStatus writeWholeFile(const std::filesystem::path&, std::string_view) { return WriteStatus::CannotCreate; }
-bool appendShared(const std::filesystem::path&, std::string_view) { return false; }
+namespace {
+
+// Linux moves at most about 2 GiB in one read or write call.
+constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now and tells whether the close succeeded: a close can report a
+  // write that failed late (quota, network file systems).
+  bool close() {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kMaxChunk));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// A folder's entry for a renamed file is durable only once the folder is synced.
+void syncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// The file a symbolic link names, so that writing replaces that file and the
+// link stays a link; any other path as it is.
+std::filesystem::path throughLinks(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(path, error)) return path;
+  std::filesystem::path target = std::filesystem::canonical(path, error);
+  return error ? path : target;
+}
+
+// A read-only file is one the user marked so: rename would replace it all the
+// same, since only the folder's permission counts, so its mode is asked first.
+// Root can write anything, hence the look at the write bits too.
+bool isReadOnly(const std::filesystem::path& path, const struct stat& info) {
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+  // O_NONBLOCK keeps a named pipe from blocking the open; it is then refused
+  // below like any file that is not regular.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t got = ::read(file.get(), bytes.data() + done, std::min(bytes.size() - done, kMaxChunk));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;  // the file shrank while it was read
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+WriteStatus writeWholeFile(const std::filesystem::path& path, std::string_view bytes) {
+  const std::filesystem::path target = throughLinks(path);
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || isReadOnly(target, info))) {
+    return WriteStatus::CannotReplace;
+  }
+
+  // The temporary file lies beside the target, so that the rename stays within
+  // one file system and is atomic. O_EXCL makes it ours alone.
+  static std::atomic<unsigned> counter{0};
+  std::filesystem::path temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = target.parent_path() / (".pervedra-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(++counter) + ".tmp");
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return WriteStatus::CannotCreate;
+  }
+  if (fd < 0) return WriteStatus::CannotCreate;
+
+  Descriptor file(fd);
+  bool complete = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  complete = file.close() && complete;
+  if (!complete) {
+    ::unlink(temporary.c_str());
+    return WriteStatus::Incomplete;
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return WriteStatus::CannotReplace;
+  }
+  syncFolder(target.parent_path());
+  return WriteStatus::Written;
+}
+
+bool appendShared(const std::filesystem::path& path, std::string_view bytes) {
+  // O_APPEND puts every write at the end of the file as it is then, so
+  // reports of two processes never overwrite each other; one write call keeps
+  // each report in one piece.
+  Descriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (file.get() < 0) return false;
+  bool written = writeAll(file.get(), bytes);
+  return file.close() && written;
+}
+
 }  // namespace pervedra::native

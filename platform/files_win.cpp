@@ -1,7 +1,118 @@
+// Whole-file reading, exclusive writing and shared appending on Windows.
+// Paths stay wide from the caller to the system.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+
 #include "platform/native.h"
-// Whole-file reading, exclusive writing, shared appending.
+
 namespace pervedra::native {
-std::optional<std::string> readWholeFile(const std::filesystem::path&) { return std::nullopt; }
-WriteStatus writeWholeFile(const std::filesystem::path&, std::string_view) { return WriteStatus::CannotCreate; }
-bool appendShared(const std::filesystem::path&, std::string_view) { return false; }
+namespace {
+
+// ReadFile and WriteFile move at most a DWORD of bytes per call.
+constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (isOpen()) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+  // Closes now and tells whether the close succeeded.
+  bool close() {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return CloseHandle(handle) != 0;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+bool writeAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD chunk = static_cast<DWORD>(std::min(bytes.size(), kMaxChunk));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+  // Others may go on reading, writing or renaming it (an editor that holds it
+  // open). A folder opens only with FILE_FLAG_BACKUP_SEMANTICS, so it fails here.
+  Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.isOpen() || GetFileType(file.get()) != FILE_TYPE_DISK) return std::nullopt;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min(bytes.size() - done, kMaxChunk));
+    DWORD got = 0;
+    if (!ReadFile(file.get(), bytes.data() + done, chunk, &got, nullptr)) return std::nullopt;
+    if (got == 0) break;  // the file shrank while it was read
+    done += got;
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+WriteStatus writeWholeFile(const std::filesystem::path& target, std::string_view bytes) {
+  // A file the user marked read-only, or a folder, is never replaced.
+  DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    return WriteStatus::CannotReplace;
+  }
+
+  // The temporary file lies beside the target, on the same volume, so that
+  // the move replaces the target in one step. Share mode 0: ours alone.
+  static std::atomic<unsigned> counter{0};
+  std::filesystem::path temporary;
+  HANDLE created = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = target.parent_path() / (L"~pervedra-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                        std::to_wstring(++counter) + L".tmp");
+    created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return WriteStatus::CannotCreate;
+  }
+  if (created == INVALID_HANDLE_VALUE) return WriteStatus::CannotCreate;
+
+  Handle file(created);
+  bool complete = writeAll(file.get(), bytes) && FlushFileBuffers(file.get());
+  complete = file.close() && complete;
+  if (!complete) {
+    DeleteFileW(temporary.c_str());
+    return WriteStatus::Incomplete;
+  }
+  if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(temporary.c_str());
+    return WriteStatus::CannotReplace;
+  }
+  return WriteStatus::Written;
+}
+
+bool appendShared(const std::filesystem::path& path, std::string_view bytes) {
+  // FILE_APPEND_DATA alone puts every write at the end of the file as it is
+  // then, so reports of two processes never overwrite each other; one write
+  // call keeps each report in one piece.
+  Handle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.isOpen()) return false;
+  bool written = writeAll(file.get(), bytes);
+  return file.close() && written;
+}
+
 }  // namespace pervedra::native

@@ -1,1 +1,72 @@
 #include "sepa/sepatxt.h"
+
+#include <array>
+#include <cstdint>
+
+#include "errors/frame.h"
+
+namespace pervedra {
+namespace {
+
+// What one byte of the input adds to the result: one to four ASCII bytes.
+struct Contribution {
+  char text[4];
+  std::uint8_t size;
+};
+
+using ContributionTable = std::array<Contribution, 256>;
+
+constexpr ContributionTable makeContributions() {
+  ContributionTable table{};
+  auto set = [&table](unsigned char byte, std::string_view text) {
+    Contribution& c = table[byte];
+    for (std::size_t i = 0; i < text.size(); ++i) c.text[i] = text[i];
+    c.size = static_cast<std::uint8_t>(text.size());
+  };
+  // Every byte outside the three classes below, controls and foreign letters
+  // alike, shows as a question mark.
+  for (int byte = 0; byte < 256; ++byte) set(static_cast<unsigned char>(byte), "?");
+
+  // The SEPA basic Latin set passes as it is.
+  for (char c = 'A'; c <= 'Z'; ++c) set(c, std::string_view(&c, 1));
+  for (char c = 'a'; c <= 'z'; ++c) set(c, std::string_view(&c, 1));
+  for (char c = '0'; c <= '9'; ++c) set(c, std::string_view(&c, 1));
+  for (char c : std::string_view(" '()+,-./:?")) set(c, std::string_view(&c, 1));
+
+  // Lithuanian letters (Windows-1257) lose their diacritics and keep their case.
+  set(0xE0, "a"), set(0xE8, "c"), set(0xE6, "e"), set(0xEB, "e"), set(0xE1, "i");
+  set(0xF0, "s"), set(0xF8, "u"), set(0xFB, "u"), set(0xFE, "z");
+  set(0xC0, "A"), set(0xC8, "C"), set(0xC6, "E"), set(0xCB, "E"), set(0xC1, "I");
+  set(0xD0, "S"), set(0xD8, "U"), set(0xDB, "U"), set(0xDE, "Z");
+
+  // Common signs with a readable stand-in.
+  set('_', "-"), set('"', "'"), set(0x80, "E"), set('&', "+"), set('@', "(at)");
+  return table;
+}
+
+constexpr ContributionTable kContributions = makeContributions();
+
+}  // namespace
+
+std::string SEPATXT(std::string_view text, Here here) {
+  std::string result;
+  Frame frame(here, "SEPATXT", {text}, {result});
+  // Only spaces are trimmed: a trailing tab or line break stays and shows as
+  // "?". (A text of spaces only finds npos, and npos + 1 keeps nothing.)
+  std::string_view kept = text.substr(0, text.find_last_not_of(' ') + 1);
+  result.reserve(kept.size());
+  for (unsigned char byte : kept) {
+    // The result never holds "//": the test looks at what was written, so a
+    // run of slashes of any length leaves one.
+    if (byte == '/' && !result.empty() && result.back() == '/') continue;
+    const Contribution& c = kContributions[byte];
+    result.append(c.text, c.size);
+  }
+  // SEPA forbids a leading or trailing slash; with no "//" left, one byte at
+  // each end is all there can be.
+  if (!result.empty() && result.front() == '/') result.erase(0, 1);
+  if (!result.empty() && result.back() == '/') result.pop_back();
+  return result;
+}
+
+}  // namespace pervedra
