@@ -52,14 +52,16 @@ std::string_view prefixOf(std::string_view name) {
 }
 
 // Whether a leaf text starting with "<!" may stand in the output unchanged: a
-// single comment or CDATA section of printable ASCII, which is well-formed in
-// any encoding. Anything else, such as a payment field that happens to begin
-// with "<!", is written as text so that the file stays XML.
+// single comment or CDATA section of printable ASCII, perhaps followed by white
+// space, which is well-formed in any encoding. Anything else, such as a
+// payment field that happens to begin with "<!", is written as text so that
+// the file stays XML.
 bool isPassThroughMarkup(std::string_view text) {
   for (char c : text) {
     auto b = static_cast<unsigned char>(c);
     if (b >= 0x7F || (b < 0x20 && b != '\t' && b != '\n' && b != '\r')) return false;
   }
+  text = text.substr(0, text.find_last_not_of(" \t\r\n") + 1);
   constexpr std::string_view kCommentOpen = "<!--", kCommentClose = "-->";
   if (text.size() >= kCommentOpen.size() + kCommentClose.size() && text.starts_with(kCommentOpen) &&
       text.ends_with(kCommentClose)) {

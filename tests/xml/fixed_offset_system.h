@@ -1,0 +1,58 @@
+#pragma once
+// A System whose only real service is a fixed offset from UTC, installed for
+// the life of the object; every other service fails the test if used, since
+// formatting values must not touch them.
+
+#include <gtest/gtest.h>
+
+#include "platform/system.h"
+
+namespace pervedra {
+
+class FixedOffsetSystem final : public System {
+ public:
+  explicit FixedOffsetSystem(long offsetSeconds) : offset_(offsetSeconds), previous_(installSystem(this)) {}
+  ~FixedOffsetSystem() override { installSystem(previous_); }
+  FixedOffsetSystem(const FixedOffsetSystem&) = delete;
+  FixedOffsetSystem& operator=(const FixedOffsetSystem&) = delete;
+
+  void setOffset(long offsetSeconds) { offset_ = offsetSeconds; }
+
+  long utcOffsetSeconds() override { return offset_; }
+
+  DateTime localTime() override { return unused<DateTime>("localTime"); }
+  void showMessage(std::string_view, std::string_view, MessageIcon) override { unused<int>("showMessage"); }
+  std::optional<std::string> readWholeFile(const std::filesystem::path&) override {
+    return unused<std::optional<std::string>>("readWholeFile");
+  }
+  WriteStatus writeWholeFile(const std::filesystem::path&, std::string_view) override {
+    return unused<WriteStatus>("writeWholeFile");
+  }
+  bool appendShared(const std::filesystem::path&, std::string_view) override { return unused<bool>("appendShared"); }
+  std::string commandLine() override { return unused<std::string>("commandLine"); }
+  std::optional<std::string> osVersionValue(std::string_view) override {
+    return unused<std::optional<std::string>>("osVersionValue");
+  }
+  std::optional<std::string> computerName() override { return unused<std::optional<std::string>>("computerName"); }
+  std::optional<std::string> userName() override { return unused<std::optional<std::string>>("userName"); }
+  std::optional<std::string> environment(std::string_view) override {
+    return unused<std::optional<std::string>>("environment");
+  }
+  void endThreadDialogs() override { unused<int>("endThreadDialogs"); }
+  [[noreturn]] void exitProcess(int) override {
+    ADD_FAILURE() << "exitProcess called";
+    std::abort();
+  }
+
+ private:
+  template <class T>
+  T unused(const char* service) {
+    ADD_FAILURE() << "unexpected use of System::" << service;
+    return T{};
+  }
+
+  long offset_;
+  System* previous_;
+};
+
+}  // namespace pervedra
