@@ -1,0 +1,198 @@
+#include "driver.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace driver {
+namespace {
+
+int gFailures = 0;
+
+struct Search {
+  DWORD processId;
+  std::wstring_view caption;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK matchDialog(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<Search*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search->processId && IsWindowVisible(window) && className(window) == L"#32770" &&
+      text(window) == search->caption) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+bool check(bool ok, std::string_view what) {
+  std::printf("%s: %.*s\n", ok ? "ok  " : "FAIL", static_cast<int>(what.size()), what.data());
+  std::fflush(stdout);
+  if (!ok) ++gFailures;
+  return ok;
+}
+
+bool checkEqual(const std::wstring& actual, const std::wstring& expected, std::string_view what) {
+  bool ok = check(actual == expected, what);
+  if (!ok) std::printf("      got \"%s\", expected \"%s\"\n", utf8(actual).c_str(), utf8(expected).c_str());
+  return ok;
+}
+
+int failures() { return gFailures; }
+
+std::string utf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr, nullptr);
+  return result;
+}
+
+std::wstring windowsPath(std::string_view path) {
+  std::wstring result = path.starts_with('/') ? L"Z:" : L"";
+  for (char c : path) result.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  return result;
+}
+
+Program::Program(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder) {
+  std::wstring commandLine = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                      &info_)) {
+    std::printf("cannot start %s: error %lu\n", utf8(exe).c_str(), GetLastError());
+    info_ = {};
+  }
+}
+
+Program::~Program() {
+  if (!info_.hProcess) return;
+  if (running()) {
+    TerminateProcess(info_.hProcess, 99);
+    WaitForSingleObject(info_.hProcess, 5000);
+  }
+  CloseHandle(info_.hThread);
+  CloseHandle(info_.hProcess);
+}
+
+bool Program::running() const {
+  return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+long Program::waitExit(DWORD timeoutMs) {
+  if (!info_.hProcess || WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
+  DWORD code = 0;
+  GetExitCodeProcess(info_.hProcess, &code);
+  return static_cast<long>(code);
+}
+
+HWND Program::findDialog(std::wstring_view caption) const {
+  Search search{info_.dwProcessId, caption};
+  EnumWindows(matchDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+void Program::printWindows() const {
+  struct Listing {
+    DWORD processId;
+  } listing{info_.dwProcessId};
+  EnumWindows(
+      [](HWND window, LPARAM parameter) -> BOOL {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == reinterpret_cast<Listing*>(parameter)->processId) {
+          std::printf("      window %s \"%s\"%s\n", utf8(className(window)).c_str(), utf8(text(window)).c_str(),
+                      IsWindowVisible(window) ? "" : " (hidden)");
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&listing));
+}
+
+HWND Program::waitDialog(std::wstring_view caption, DWORD timeoutMs) const {
+  HWND found = nullptr;
+  waitUntil([&] { return (found = findDialog(caption)) != nullptr || !running(); }, timeoutMs);
+  if (!found) {
+    std::printf("      no dialog \"%s\"; the program's windows:\n", utf8(caption).c_str());
+    printWindows();
+  }
+  return found;
+}
+
+std::wstring text(HWND window) {
+  wchar_t buffer[4096];
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG,
+                           5000, &length)) {
+    return L"<no answer>";
+  }
+  return std::wstring(buffer, length);
+}
+
+std::wstring className(HWND window) {
+  wchar_t buffer[256];
+  int length = GetClassNameW(window, buffer, static_cast<int>(std::size(buffer)));
+  return std::wstring(buffer, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+HWND focusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+void press(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+
+bool saveScreenshot(HWND window, const std::wstring& path) {
+  // The client area: without a window manager (Xvfb) nobody draws the frame.
+  RECT box{};
+  if (!GetClientRect(window, &box)) return false;
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&box), 2);
+  const int width = box.right - box.left, height = box.bottom - box.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  bool ok = BitBlt(memory, 0, 0, width, height, screen, box.left, box.top, SRCCOPY);
+  GdiFlush();
+  const DWORD stride = ((static_cast<DWORD>(width) * 3 + 3) / 4) * 4, size = stride * static_cast<DWORD>(height);
+  BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof file + sizeof info.bmiHeader + size), 0, 0,
+                        static_cast<DWORD>(sizeof file + sizeof info.bmiHeader)};
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+  bytes.append(static_cast<const char*>(bits), size);
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok && writeFile(path, bytes);
+}
+
+bool readFile(const std::wstring& path, std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bytes.clear();
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(file);
+  return true;
+}
+
+bool writeFile(const std::wstring& path, std::string_view bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+  CloseHandle(file);
+  return ok;
+}
+
+}  // namespace driver

@@ -1,0 +1,78 @@
+#pragma once
+// A small remote control for pervedra.exe, run under Wine: starts the program,
+// finds its windows, reads control texts, presses buttons, waits for the end.
+// Everything goes through posted or marshalled messages, as a user's clicks
+// would: the driver never shares memory with the program.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace driver {
+
+// Counts failed checks; the test program's exit code is 1 when any failed.
+bool check(bool ok, std::string_view what);
+bool checkEqual(const std::wstring& actual, const std::wstring& expected, std::string_view what);
+int failures();
+std::string utf8(std::wstring_view text);
+
+// A Windows path for a path given by CMake on the Linux side (Z: is "/").
+std::wstring windowsPath(std::string_view path);
+
+// A started program; ended by force if still running when this goes.
+class Program {
+ public:
+  // Starts `exe` with `arguments` (appended to the quoted program path as
+  // given) in `folder`. Check running() afterwards.
+  Program(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool running() const;
+  DWORD processId() const { return info_.dwProcessId; }
+  // The exit code once the process has ended within `timeoutMs`, or -1.
+  long waitExit(DWORD timeoutMs = 20000);
+
+  // The visible dialog box (class "#32770") of the program with this caption,
+  // waiting up to `timeoutMs` for it; null when none appeared.
+  HWND waitDialog(std::wstring_view caption, DWORD timeoutMs = 20000) const;
+  // Whether such a dialog is open now.
+  HWND findDialog(std::wstring_view caption) const;
+  // Prints the program's top-level windows (class, caption, visibility), to
+  // tell why a wait failed.
+  void printWindows() const;
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
+// The text of a window, read with WM_GETTEXT (works across processes for
+// every control, the edit field included).
+std::wstring text(HWND window);
+// The class name of a window.
+std::wstring className(HWND window);
+// The window holding the keyboard focus in `window`'s thread.
+HWND focusOf(HWND window);
+// Presses a push button as a click does: posted, so that a modal loop the
+// click opens does not block the driver.
+void press(HWND button);
+// Waits until `condition` holds or `timeoutMs` passed; returns its last value.
+template <class Condition>
+bool waitUntil(Condition condition, DWORD timeoutMs = 20000) {
+  for (DWORD waited = 0;; waited += 25) {
+    if (condition()) return true;
+    if (waited >= timeoutMs) return false;
+    Sleep(25);
+  }
+}
+
+// Saves what the screen shows of `window`'s client area as a 24-bit BMP file.
+bool saveScreenshot(HWND window, const std::wstring& path);
+
+// Whole-file reading and writing for fixtures and outputs.
+bool readFile(const std::wstring& path, std::string& bytes);
+bool writeFile(const std::wstring& path, std::string_view bytes);
+
+}  // namespace driver

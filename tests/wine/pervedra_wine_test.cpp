@@ -1,0 +1,422 @@
+// Drives the real pervedra.exe under Wine, one scenario per run:
+//   pervedra_wine_test SCENARIO PERVEDRA_EXE FIXTURES_DIR WORK_DIR
+// Exit code 0 when every check of the scenario held. WORK_DIR receives the
+// scenario's files (inputs, outputs, Klaidos.log, the screenshot).
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+
+using namespace driver;
+
+namespace {
+
+constexpr int kLabel = 101, kBrowse = 102, kPath = 103, kConvert = 111;
+constexpr int kMessageText = 0xFFFF;  // the static that holds a message box's text
+
+const std::wstring kCaption = L"Pervedra";
+const std::wstring kMessageCaption = L"Prane\u0161imas";
+const std::wstring kNoFile = L"Nenurod\u0117te LITAS-ESIS failo";
+const std::wstring kNotPayment = L"Gaila J\u016Bs\u0173 nurodytas failas n\u0117ras LITAS-ESIS  mokesis formato failas";
+const std::wstring kCreated = L"Sukurtas LITAS-ESIS acc failas\n";
+const std::wstring kBrowseTitle = L"LITAS-ESIS \u012F SEPA failas";
+
+struct Setup {
+  std::wstring exe, fixtures, work;
+};
+
+// Dismisses the message box `caption` after checking its text; returns false
+// when no such box appeared.
+bool answerMessage(const Program& program, const std::wstring& caption, const std::wstring& expected,
+                   std::string_view what) {
+  HWND box = program.waitDialog(caption);
+  if (!check(box != nullptr, std::string(what) + ": a message box appears")) return false;
+  checkEqual(text(GetDlgItem(box, kMessageText)), expected, std::string(what) + ": its text");
+  check(GetWindow(box, GW_OWNER) == nullptr, std::string(what) + ": it has no owner window");
+  press(GetDlgItem(box, IDOK));
+  check(waitUntil([&] { return !IsWindow(box); }), std::string(what) + ": OK closes it");
+  return true;
+}
+
+// Converting leaves the dialog open, with the same path, after `warning`.
+void convertAndExpectWarning(const Program& program, HWND dialog, const std::wstring& warning, std::string_view what) {
+  const std::wstring before = text(GetDlgItem(dialog, kPath));
+  press(GetDlgItem(dialog, kConvert));
+  answerMessage(program, kMessageCaption, warning, what);
+  check(IsWindow(dialog) && program.running(), std::string(what) + ": the dialog stays open");
+  checkEqual(text(GetDlgItem(dialog, kPath)), before, std::string(what) + ": the path is unchanged");
+}
+
+// Started without arguments: the dialog as the template and WM_INITDIALOG
+// make it; convert warns; Esc does nothing; the close box ends with 0.
+void startEmpty(const Setup& setup) {
+  Program program(setup.exe, L"", setup.work);
+  HWND dialog = program.waitDialog(kCaption);
+  if (!check(dialog != nullptr, "the dialog opens with the caption \"Pervedra\"")) return;
+
+  struct Control {
+    int id;
+    const wchar_t* className;
+    std::wstring text;
+  };
+  const Control controls[] = {
+      {kLabel, L"Static", L"LITAS-ESIS mokesis failas:"},
+      {kBrowse, L"Button", L"..."},
+      {kPath, L"Edit", L""},
+      {kConvert, L"Button", L"Formuoti SEPA ISO XML fail\u0105"},
+  };
+  for (const Control& c : controls) {
+    HWND control = GetDlgItem(dialog, c.id);
+    std::string name = "control " + std::to_string(c.id);
+    if (!check(control != nullptr, name + " exists")) continue;
+    checkEqual(className(control), c.className, name + " class");
+    checkEqual(text(control), c.text, name + " text");
+  }
+  check(focusOf(dialog) == GetDlgItem(dialog, kConvert), "the focus is on the convert button");
+  check(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0) == 0, "the dialog sets no window icon");
+
+  // The logo: a bitmap static at 15, 15 pixels of the client area, as large
+  // as the 128 x 128 bitmap, left of the controls.
+  HWND logo = GetDlgItem(dialog, 0);
+  if (check(logo != nullptr && className(logo) == L"Static", "the logo control exists")) {
+    check((GetWindowLongW(logo, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP, "the logo is an SS_BITMAP static");
+    check(SendMessageW(logo, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0, "the logo holds a bitmap");
+    RECT box{};
+    GetWindowRect(logo, &box);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+    check(box.left == 15 && box.top == 15, "the logo stands at 15, 15");
+    check(box.right - box.left == 128 && box.bottom - box.top == 128, "the logo is 128 x 128");
+    RECT label{};
+    GetWindowRect(GetDlgItem(dialog, kPath), &label);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&label), 2);
+    check(box.right <= label.left, "the logo ends left of the path field");
+  }
+  check(saveScreenshot(dialog, setup.work + L"\\dialog.bmp"), "screenshot saved");
+
+  convertAndExpectWarning(program, dialog, kNoFile, "convert with an empty field");
+
+  // Esc becomes IDCANCEL without a control window: ignored. The typed x,
+  // posted after it, shows that the Esc has been handled.
+  HWND path = GetDlgItem(dialog, kPath);
+  PostMessageW(GetDlgItem(dialog, kConvert), WM_KEYDOWN, VK_ESCAPE, 1);
+  PostMessageW(path, WM_CHAR, L'x', 1);
+  waitUntil([&] { return text(path) == L"x" || !IsWindow(dialog); });
+  check(IsWindow(dialog) && program.running(), "Esc does not close the dialog");
+
+  PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  check(program.waitExit() == 0, "the close box ends the program with exit code 0");
+}
+
+// Masks the values made from the clock, which differ on every run.
+std::string maskClock(std::string xml) {
+  for (const char* tag : {"MsgId", "CreDtTm", "PmtInfId"}) {
+    const std::string open = std::string("<") + tag + ">", close = std::string("</") + tag + ">";
+    for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+      size_t start = at + open.size(), end = xml.find(close, start);
+      if (end == std::string::npos) break;
+      xml.replace(start, end - start, "#");
+    }
+  }
+  return xml;
+}
+
+// Converts a payment file given on the command line (quoted, with spaces,
+// plus a further argument), in `folderName` under the work folder.
+void convertFile(const Setup& setup, const std::wstring& folderName) {
+  const std::wstring folder = setup.work + L"\\" + folderName;
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring input = folder + L"\\birzelis 2024.mokesis", output = folder + L"\\birzelis 2024.xml";
+  std::string payments, expected;
+  if (!check(readFile(setup.fixtures + L"\\birzelis.mokesis", payments) &&
+                 readFile(setup.fixtures + L"\\birzelis.expected.xml", expected) && writeFile(input, payments),
+             "fixtures in place")) {
+    return;
+  }
+  DeleteFileW(output.c_str());
+
+  Program program(setup.exe, L"\"" + input + L"\" --ignored", setup.work);
+  HWND dialog = program.waitDialog(kCaption);
+  if (!check(dialog != nullptr, "the dialog opens")) return;
+  checkEqual(text(GetDlgItem(dialog, kPath)), input, "the field holds the whole first argument");
+
+  press(GetDlgItem(dialog, kConvert));
+  answerMessage(program, kMessageCaption, kCreated + output, "convert");
+  check(program.waitExit() == 0, "the dialog closes after OK, exit code 0");
+
+  std::string written;
+  if (!check(readFile(output, written), "the XML file is written next to the input")) return;
+  check(written.starts_with("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"Utf-8\"?>\r\n"),
+        "it starts with the byte-order mark and the declaration");
+  const std::string masked = maskClock(written);
+  if (!check(masked == expected, "it is the expected document (clock values aside)")) {
+    writeFile(setup.work + L"\\unexpected.xml", written);
+  }
+  // The schema check runs on the Linux side, from here.
+  writeFile(setup.work + L"\\converted.xml", written);
+}
+
+// A file that is not a payment file, then a missing one: the second warning,
+// the dialog stays with the same path. Alt+F4 ends it.
+void notPayment(const Setup& setup) {
+  const std::wstring input = setup.work + L"\\not payment.mokesis";
+  std::string bytes;
+  if (!check(readFile(setup.fixtures + L"\\not_payment.mokesis", bytes) && writeFile(input, bytes), "fixture")) return;
+
+  Program program(setup.exe, L"\"" + input + L"\"", setup.work);
+  HWND dialog = program.waitDialog(kCaption);
+  if (!check(dialog != nullptr, "the dialog opens")) return;
+  convertAndExpectWarning(program, dialog, kNotPayment, "a file that is not a payment file");
+  check(GetFileAttributesW((setup.work + L"\\not payment.xml").c_str()) == INVALID_FILE_ATTRIBUTES,
+        "no XML file is written");
+
+  const std::wstring missing = setup.work + L"\\nowhere\\missing.mokesis";
+  SendMessageW(GetDlgItem(dialog, kPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(missing.c_str()));
+  convertAndExpectWarning(program, dialog, kNotPayment, "a missing file");
+
+  PostMessageW(GetDlgItem(dialog, kConvert), WM_SYSKEYDOWN, VK_F4, 1 | (KF_ALTDOWN << 16));
+  check(program.waitExit() == 0, "Alt+F4 ends the program with exit code 0");
+}
+
+HWND fileNameBox(HWND fileDialog) {
+  // The Explorer-style dialog names the file in a combo box (cmb13) or, in
+  // older templates, an edit field (edt1).
+  HWND box = GetDlgItem(fileDialog, cmb13);
+  return box ? box : GetDlgItem(fileDialog, edt1);
+}
+
+// Browse: the file-open dialog with its title; cancelling keeps the field,
+// choosing a file replaces it with the full path.
+void browse(const Setup& setup) {
+  const std::wstring start = L"keep me.mokesis";
+  Program program(setup.exe, L"\"" + start + L"\"", setup.work);
+  HWND dialog = program.waitDialog(kCaption);
+  if (!check(dialog != nullptr, "the dialog opens")) return;
+
+  press(GetDlgItem(dialog, kBrowse));
+  HWND files = program.waitDialog(kBrowseTitle);
+  if (check(files != nullptr, "browse opens the file-open dialog with its title")) {
+    check(GetWindow(files, GW_OWNER) == dialog, "the file-open dialog belongs to the main dialog");
+    press(GetDlgItem(files, IDCANCEL));
+    check(waitUntil([&] { return !IsWindow(files); }), "Cancel closes it");
+    checkEqual(text(GetDlgItem(dialog, kPath)), start, "cancelling keeps the field");
+  }
+
+  // A name typed without extension gets "mokesis", in the current folder.
+  writeFile(setup.work + L"\\chosen.mokesis", "");
+  press(GetDlgItem(dialog, kBrowse));
+  files = program.waitDialog(kBrowseTitle);
+  if (check(files != nullptr, "browse opens the dialog again")) {
+    SendMessageW(fileNameBox(files), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"chosen"));
+    press(GetDlgItem(files, IDOK));
+    check(waitUntil([&] { return !IsWindow(files); }), "Open closes it");
+    checkEqual(text(GetDlgItem(dialog, kPath)), setup.work + L"\\chosen.mokesis",
+               "the chosen file's full path replaces the field");
+  }
+  check(IsWindow(dialog), "the dialog stays open");
+  PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  check(program.waitExit() == 0, "exit code 0");
+}
+
+// The report's stack section: the lines after "Stekas: " up to the empty line.
+std::vector<std::string> stackLines(const std::string& report) {
+  std::vector<std::string> lines;
+  size_t at = report.find("Stekas: \r\n");
+  if (at == std::string::npos) return lines;
+  for (at += 10;;) {
+    size_t end = report.find("\r\n", at);
+    if (end == std::string::npos || end == at) break;
+    lines.push_back(report.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// The test-only failure build, failing at the routine named by the fourth
+// argument: the report in Klaidos.log, the "Klaida" box, exit code 1. With
+// CHOOSEFILE the failure comes while a warning box is open: both boxes are
+// dialogs of the thread, and both go.
+void failure(const Setup& setup, const std::string& routine) {
+  const std::wstring input = setup.work + L"\\fails here.mokesis", log = setup.work + L"\\Klaidos.log";
+  std::string bytes;
+  const bool nested = routine == "CHOOSEFILE";
+  if (!check(readFile(setup.fixtures + (nested ? L"\\not_payment.mokesis" : L"\\birzelis.mokesis"), bytes) &&
+                 writeFile(input, bytes),
+             "fixture")) {
+    return;
+  }
+  DeleteFileW(log.c_str());
+  SetEnvironmentVariableA("PERVEDRA_FAIL_AT", routine.c_str());
+  Program program(setup.exe, L"\"" + input + L"\"", setup.work);
+  SetEnvironmentVariableA("PERVEDRA_FAIL_AT", nullptr);
+  HWND dialog = program.waitDialog(kCaption);
+  if (!check(dialog != nullptr, "the dialog opens")) return;
+
+  HWND warning = nullptr;
+  press(GetDlgItem(dialog, kConvert));
+  if (nested) {
+    warning = program.waitDialog(kMessageCaption);
+    check(warning != nullptr, "the warning box is open");
+    press(GetDlgItem(dialog, kBrowse));  // the box has no owner: the dialog still answers
+  }
+  HWND box = program.waitDialog(L"Klaida");
+  if (check(box != nullptr, "the \"Klaida\" box appears")) {
+    const std::wstring message = text(GetDlgItem(box, kMessageText));
+    check(message.starts_with(L"\u012Evyko klaida.\nPrane\u0161kite programuotojams.\nEl.pa\u0161tu: "),
+          "it asks to tell the programmers");
+    if (nested) check(IsWindow(warning), "the warning box is still open under it");
+    press(GetDlgItem(box, IDOK));
+  }
+  check(program.waitExit() == 1, "exit code 1");
+  check(!IsWindow(dialog) && (!warning || !IsWindow(warning)), "no dialog of the program is left");
+
+  std::string report;
+  if (!check(readFile(log, report), "Klaidos.log is written in the current folder")) return;
+  check(report.find("Klaida: BASE/EG_ARG(1) 1081\r\n") != std::string::npos, "it names the error");
+  check(report.ends_with(std::string(128, '=')), "the report ends with the separator");
+  const std::vector<std::string> stack = stackLines(report);
+  if (!check(stack.size() >= 3, "the stack lists the routines in progress")) return;
+  check(stack.front().starts_with("    " + routine + "("), "the innermost routine is the failing one");
+  const std::string pathText = "(\"" + utf8(input) + "\")";
+  check(stack.back().starts_with("    MAIN(") && stack.back().ends_with(pathText),
+        "the last stack line is MAIN with the path argument");
+  bool dialogBox = false;
+  for (const std::string& line : stack) dialogBox = dialogBox || line.starts_with("    DIALOGBOX(0)");
+  check(dialogBox, "the dialog runner shows as DIALOGBOX with line 0");
+  if (failures()) std::printf("%s\n", report.c_str());
+  if (!nested) {
+    check(GetFileAttributesW((setup.work + L"\\fails here.xml").c_str()) == INVALID_FILE_ATTRIBUTES,
+          "no XML file is written");
+  }
+}
+
+// The dialog template as the table describes it, encoded as a classic
+// DLGTEMPLATE: what the resource compiler must have produced.
+std::string expectedTemplate() {
+  std::string bytes;
+  auto word = [&](unsigned value) { bytes.append({static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}); };
+  auto dword = [&](DWORD value) { word(value & 0xFFFF), word(value >> 16); };
+  auto string = [&](std::wstring_view text) {
+    for (wchar_t c : text) word(c);
+    word(0);
+  };
+  auto align = [&] { bytes.resize((bytes.size() + 3) & ~size_t{3}, '\0'); };
+  dword(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT | DS_FIXEDSYS);
+  dword(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE);
+  word(4);
+  for (unsigned v : {0, 0, 281, 56}) word(v);
+  word(0), word(0), string(L"");  // no menu, the default class, no caption
+  word(14), string(L"Arial");
+  struct Item {
+    DWORD style, exStyle;
+    unsigned x, y, cx, cy, id, atom;
+    std::wstring text;
+  };
+  const DWORD child = WS_CHILD | WS_VISIBLE;
+  const Item items[] = {
+      {child | SS_LEFT | WS_GROUP, WS_EX_NOPARENTNOTIFY, 60, 7, 133, 9, kLabel, 0x82, L"LITAS-ESIS mokesis failas:"},
+      {child | BS_DEFPUSHBUTTON | WS_TABSTOP, WS_EX_NOPARENTNOTIFY, 267, 21, 12, 12, kBrowse, 0x80, L"..."},
+      {child | ES_LEFT | WS_TABSTOP, WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, 60, 20, 204, 12, kPath, 0x81, L""},
+      {child | BS_PUSHBUTTON | WS_TABSTOP, WS_EX_NOPARENTNOTIFY, 103, 37, 135, 14, kConvert, 0x80,
+       L"Formuoti SEPA ISO XML fail\u0105"},
+  };
+  for (const Item& item : items) {
+    align();
+    dword(item.style), dword(item.exStyle);
+    for (unsigned v : {item.x, item.y, item.cx, item.cy, item.id}) word(v);
+    word(0xFFFF), word(item.atom), string(item.text), word(0);
+  }
+  return bytes;
+}
+
+std::string_view resourceBytes(HMODULE module, const wchar_t* name, const wchar_t* type) {
+  HRSRC found = FindResourceW(module, name, type);
+  if (!found) return {};
+  return {static_cast<const char*>(LockResource(LoadResource(module, found))), SizeofResource(module, found)};
+}
+
+// The resources inside the .exe: dialog 777, LOGOIMG, IKONA, no manifest.
+void resources(const Setup& setup) {
+  HMODULE module = LoadLibraryExW(setup.exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!check(module != nullptr, "the .exe loads as data")) return;
+
+  const std::string_view dialog = resourceBytes(module, MAKEINTRESOURCEW(777), MAKEINTRESOURCEW(5));
+  const std::string expected = expectedTemplate();
+  check(dialog.size() >= expected.size() && dialog.substr(0, expected.size()) == expected,
+        "dialog 777 is the classic template with the four controls");
+
+  const std::string_view logo = resourceBytes(module, L"LOGOIMG", MAKEINTRESOURCEW(2));
+  BITMAPINFOHEADER header{};
+  if (check(logo.size() >= sizeof header, "the bitmap LOGOIMG exists")) {
+    std::memcpy(&header, logo.data(), sizeof header);
+    check(header.biWidth == 128 && header.biHeight == 128 && header.biBitCount == 4 &&
+              (header.biClrUsed == 16 || header.biClrUsed == 0),
+          "LOGOIMG is 128 x 128 with 16 colours");
+  }
+
+  // GRPICONDIR: reserved, type, count, then 14-byte entries whose first byte
+  // is the width and whose last word is the id of the RT_ICON image.
+  const std::string_view group = resourceBytes(module, L"IKONA", MAKEINTRESOURCEW(14));
+  if (check(group.size() >= 6, "the icon group IKONA exists")) {
+    const auto* raw = reinterpret_cast<const unsigned char*>(group.data());
+    const unsigned count = raw[4] | raw[5] << 8;
+    std::vector<unsigned> sizes;
+    bool imagesPresent = true;
+    for (unsigned i = 0; i < count && 6 + 14 * (i + 1) <= group.size(); ++i) {
+      const unsigned char* entry = raw + 6 + 14 * i;
+      sizes.push_back(entry[0] == 0 ? 256 : entry[0]);
+      imagesPresent = imagesPresent && !resourceBytes(module, MAKEINTRESOURCEW(entry[12] | entry[13] << 8),
+                                                      MAKEINTRESOURCEW(3)).empty();
+    }
+    check(sizes == std::vector<unsigned>{128, 48, 32, 24, 16}, "IKONA holds 128, 48, 32, 24 and 16 px images");
+    check(imagesPresent, "every image of IKONA is present");
+  }
+
+  bool manifest = false;
+  EnumResourceNamesW(
+      module, MAKEINTRESOURCEW(24), [](HMODULE, LPCWSTR, LPWSTR, LONG_PTR found) -> BOOL {
+        *reinterpret_cast<bool*>(found) = true;
+        return FALSE;
+      },
+      reinterpret_cast<LONG_PTR>(&manifest));
+  check(!manifest, "no application manifest");
+  FreeLibrary(module);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::fputs("usage: pervedra_wine_test SCENARIO PERVEDRA_EXE FIXTURES_DIR WORK_DIR [ROUTINE]\n", stderr);
+    return 2;
+  }
+  const std::string scenario = argv[1];
+  const Setup setup{windowsPath(argv[2]), windowsPath(argv[3]), windowsPath(argv[4])};
+  // The work folder and any missing folder above it.
+  for (size_t at = setup.work.find(L'\\', 3); at != std::wstring::npos; at = setup.work.find(L'\\', at + 1)) {
+    CreateDirectoryW(setup.work.substr(0, at).c_str(), nullptr);
+  }
+  CreateDirectoryW(setup.work.c_str(), nullptr);
+
+  const std::pair<const char*, std::function<void()>> scenarios[] = {
+      {"resources", [&] { resources(setup); }},
+      {"start-empty", [&] { startEmpty(setup); }},
+      {"convert", [&] { convertFile(setup, L"Mok\u0117jimai su tarpais"); }},
+      {"convert-cyrillic", [&] { convertFile(setup, L"\u041F\u043B\u0430\u0442\u0435\u0436\u0438"); }},
+      {"not-payment", [&] { notPayment(setup); }},
+      {"browse", [&] { browse(setup); }},
+      {"failure", [&] { failure(setup, argc > 5 ? argv[5] : "MOKESIS2SEPA"); }},
+  };
+  for (const auto& [name, run] : scenarios) {
+    if (scenario == name) {
+      run();
+      return failures() ? 1 : 0;
+    }
+  }
+  std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
+  return 2;
+}
