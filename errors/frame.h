@@ -74,6 +74,12 @@ class Frame {
     argCount_ = count_;
     tInnermost = this;
   }
+  // The same, also moving the caller's line to `caller`: the call into the
+  // library routine is the caller's call in progress.
+  Frame(Library, Here caller, const char* name, std::initializer_list<FrameValue> args = {})
+      : Frame(Library{}, name, args) {
+    if (outer_ && !outer_->library_) outer_->line_ = caller.line();
+  }
   ~Frame() { tInnermost = outer_; }
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;

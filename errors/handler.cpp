@@ -40,11 +40,14 @@ Value PRGERROR(const ErrorRecord& record) {
   if (++tReports > 2) return Missing{};
   if (record.GENCODE == EG_MEM) releaseMemoryReserve();
 
+  // A failure while the report is built (memory, most likely) is an error
+  // of its own, handed back to this handler. Only standard exceptions count:
+  // the library and the program throw nothing else.
   std::string entry;
   try {
     entry = GETERRORDESC(record);
     entry.append(128, '=');
-  } catch (...) {
+  } catch (const std::exception&) {
     raiseNested(std::current_exception());
   }
   // Whether the log could be written is not examined: a lost report must not
@@ -56,7 +59,7 @@ Value PRGERROR(const ErrorRecord& record) {
   try {
     showErrorMessage();
     ENDTHREADDLG();
-  } catch (...) {
+  } catch (const std::exception&) {
     raiseNested(std::current_exception());
   }
   currentSystem().exitProcess(1);

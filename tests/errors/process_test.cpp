@@ -1,0 +1,242 @@
+// The whole failure path in real processes: errors_probe (and the fault-
+// injection build of pervedra-cli) fail on request in a folder of their
+// own; the test reads Klaidos.log, the exit code and standard error.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSeparator(128, '=');
+// "Klaida" and the first line of the message, UTF-8, as the probe prints it.
+const std::string kMessage = "Klaida: \xC4\xAEvyko klaida.";
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The number of the line of `file` that holds `marker`.
+int lineOf(const fs::path& file, const std::string& marker) {
+  std::ifstream in(file);
+  std::string text;
+  for (int n = 1; std::getline(in, text); ++n)
+    if (text.find(marker) != std::string::npos) return n;
+  ADD_FAILURE() << marker << " not in " << file;
+  return -1;
+}
+
+struct Outcome {
+  int exitCode = -1;  // -1: ended by a signal
+  std::string out, err;
+};
+
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "pervedra-errors-XXXXXX").string();
+    root_ = mkdtemp(pattern.data());
+    fs::create_directory(root_ / "work");
+    // Open to others, so that a run under another user can enter it.
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(work(), fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+  }
+  ~Folder() {
+    fs::permissions(work(), fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(root_);
+  }
+  fs::path work() const { return root_ / "work"; }
+  fs::path log() const { return work() / "Klaidos.log"; }
+
+  // Runs `args` with the work folder as current folder; `environment` is
+  // added to this process's own. With `unprivileged`, a root test runs the
+  // program as nobody, for whom file permissions hold.
+  Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
+          bool unprivileged = false) const {
+    fs::path out = root_ / "stdout", err = root_ / "stderr";
+    pid_t child = fork();
+    if (child == 0) {
+      if (chdir(work().c_str()) != 0) _exit(101);
+      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(o, STDOUT_FILENO);
+      dup2(e, STDERR_FILENO);
+      for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+      if (unprivileged && geteuid() == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(102);
+      }
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(103);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Outcome run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readFile(out);
+    run.err = readFile(err);
+    return run;
+  }
+
+ private:
+  fs::path root_;
+};
+
+// The stack section of a report, a line each, as "NAME(LINE) rest".
+std::vector<std::string> stackOf(const std::string& report) {
+  std::vector<std::string> lines;
+  std::size_t at = report.find("Stekas: \r\n");
+  if (at == std::string::npos) return lines;
+  at += 10;
+  for (std::size_t end; (end = report.find("\r\n", at)) != at && end != std::string::npos; at = end + 2) {
+    std::string line = report.substr(at, end - at);
+    if (line.rfind("    ", 0) != 0) break;
+    std::size_t close = line.find(')');
+    std::size_t rest = line.find_first_not_of(' ', close + 1);
+    lines.push_back(line.substr(4, close - 3) + " " + line.substr(rest));
+  }
+  return lines;
+}
+
+const fs::path kProbe = PERVEDRA_ERRORS_PROBE;
+const fs::path kProbeSource = fs::path(PERVEDRA_SOURCE_DIR) / "tests/errors/probe_main.cpp";
+
+std::string probeLine(const char* marker) { return std::to_string(lineOf(kProbeSource, marker)); }
+
+TEST(Process, ReportedErrorGoesToTheLog) {
+  Folder folder;
+  Outcome run = folder.run({kProbe, "error", "C:\\x.mokesis"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find(kMessage), std::string::npos) << run.err;
+
+  std::string log = readFile(folder.log());
+  ASSERT_GE(log.size(), kSeparator.size());
+  EXPECT_EQ(log.substr(log.size() - kSeparator.size()), kSeparator);
+  EXPECT_EQ(log.find(kSeparator), log.size() - kSeparator.size()) << "one report";
+  EXPECT_TRUE(std::regex_search(log, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\r\n\r\n)")));
+  EXPECT_NE(log.find("\r\nKlaida: BASE/EG_ARG(1) 1081\r\nApra\xF0ymas: Argument error\r\nOperacija: +\r\n"
+                     "Argumentai:\r\n    1: \"abc\"\r\n    2: NIL\r\n\r\nStekas: \r\n"),
+            std::string::npos)
+      << log;
+  // From the failing routine out to MAIN, each with its arguments.
+  std::vector<std::string> stack = stackOf(log);
+  ASSERT_EQ(stack.size(), 3u) << log;
+  EXPECT_EQ(stack[0], "FAILING(" + probeLine("probe:error") + ") (\"error\"), 0");
+  EXPECT_TRUE(std::regex_match(stack[1], std::regex(R"(CONVERT\(\d+\) \("error", "C:\\x.mokesis"\), 12)"))) << stack[1];
+  EXPECT_TRUE(std::regex_match(stack[2], std::regex(R"(MAIN\(\d+\) \("error", "C:\\x.mokesis"\))"))) << stack[2];
+  // The system section: the command line as Windows would show it.
+  EXPECT_NE(log.find("\r\nEXE failas:  \"" + kProbe.string() + "\" error C:\\x.mokesis\r\nVersijos:\r\n  OS: "),
+            std::string::npos);
+  EXPECT_TRUE(std::regex_search(log, std::regex("\r\nKompiuteris: [^\r\n]*\r\nVartotojas: [^\r\n]*\r\n\r\n=")));
+}
+
+TEST(Process, TwoRunsAppendToOneLog) {
+  Folder folder;
+  EXPECT_EQ(folder.run({kProbe, "error", "first"}).exitCode, 1);
+  std::string first = readFile(folder.log());
+  EXPECT_EQ(folder.run({kProbe, "error", "second"}).exitCode, 1);
+  std::string both = readFile(folder.log());
+  ASSERT_EQ(both.substr(0, first.size()), first) << "the first report is kept as it was";
+  std::string second = both.substr(first.size());
+  EXPECT_TRUE(std::regex_search(second, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d)"))) << "the next stamp follows the separator";
+  EXPECT_NE(first.find("\"first\""), std::string::npos);
+  EXPECT_NE(second.find("\"second\""), std::string::npos);
+  EXPECT_EQ(second.substr(second.size() - kSeparator.size()), kSeparator);
+}
+
+TEST(Process, ReadOnlyFolderGivesNoLogAndStillExitCode1) {
+  Folder folder;
+  fs::permissions(folder.work(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  Outcome run = folder.run({kProbe, "error", "x"}, {}, true);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find(kMessage), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(folder.log()));
+}
+
+// Failures that no routine raised itself: the report comes all the same,
+// with the stack as it was where the program failed.
+TEST(Process, EscapedFailuresAreReported) {
+  const struct {
+    const char* mode;
+    std::string head;  // from "Klaida: " up to the stack
+    std::string innermost;
+  } cases[] = {
+      {"segv", "Klaida: CRASH/(0) 11\r\nApra\xF0ymas: SIGSEGV: invalid memory access at 0x0\r\n\r\n",
+       "FAILING(" + probeLine("probe:segv") + ") (\"segv\"), 0"},
+      {"throw", "Klaida: CPP/EG_ARG(1) 0\r\nApra\xF0ymas: probe failure\r\nOperacija: throw\r\n\r\n",
+       "FAILING(" + probeLine("probe:frame") + ") (\"throw\"), 0"},
+      {"oom", "Klaida: CPP/EG_MEM(11) 0\r\nApra\xF0ymas: Memory low\r\nOperacija: throw\r\n\r\n",
+       "FAILING(" + probeLine("probe:frame") + ") (\"oom\"), 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Folder folder;
+    Outcome run = folder.run({kProbe, c.mode, "text"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(kMessage), std::string::npos) << run.err;
+    std::string log = readFile(folder.log());
+    EXPECT_NE(log.find("\r\n\r\n" + c.head + "Stekas: \r\n"), std::string::npos) << log;
+    std::vector<std::string> stack = stackOf(log);
+    ASSERT_EQ(stack.size(), 3u) << log;
+    EXPECT_EQ(stack[0], c.innermost);
+    EXPECT_EQ(stack[2].substr(0, 5), "MAIN(");
+    EXPECT_EQ(log.find(kSeparator), log.size() - kSeparator.size());
+  }
+}
+
+TEST(Process, CrashStderrNamesTheSignal) {
+  Folder folder;
+  Outcome run = folder.run({kProbe, "segv", "text"});
+  EXPECT_NE(run.err.find("Pervedra: SIGSEGV: invalid memory access at 0x0; report appended to Klaidos.log\n"),
+            std::string::npos)
+      << run.err;
+}
+
+// A stack overflow is caught on the handler's own stack; the report keeps
+// its system section and separator though the stack is cut.
+TEST(Process, StackOverflowIsReported) {
+  Folder folder;
+  Outcome run = folder.run({kProbe, "deep", "text"});
+  EXPECT_EQ(run.exitCode, 1);
+  std::string log = readFile(folder.log());
+  EXPECT_NE(log.find("Klaida: CRASH/(0) 11\r\n"), std::string::npos);
+  EXPECT_NE(log.find("    DEEP("), std::string::npos);
+  EXPECT_TRUE(std::regex_search(log, std::regex("\r\nVartotojas: [^\r\n]*\r\n\r\n={128}$")));
+}
+
+TEST(Process, ErrorWhileReportingReportsTheSecondOnly) {
+  Folder folder;
+  Outcome run = folder.run({kProbe, "nested", "text"});
+  EXPECT_EQ(run.exitCode, 1);
+  std::string log = readFile(folder.log());
+  EXPECT_NE(log.find("Klaida: BASE/EG_DATATYPE(33) 4242\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("EG_ARG"), std::string::npos);
+  EXPECT_EQ(log.find(kSeparator), log.size() - kSeparator.size());
+}
+
+TEST(Process, ZeroDivisorIsSettledQuietly) {
+  Folder folder;
+  Outcome run = folder.run({kProbe, "zerodiv", "text"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "quotient 0\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(fs::exists(folder.log()));
+}
+
+}  // namespace
