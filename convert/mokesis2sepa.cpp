@@ -1,1 +1,80 @@
 #include "convert/mokesis2sepa.h"
+
+#include <string>
+#include <string_view>
+
+#include "convert/document_text.h"
+#include "convert/mokesis_lines.h"
+#include "convert/output_path.h"
+#include "errors/frame.h"
+#include "platform/system.h"
+#include "xml/codepage.h"
+
+namespace pervedra {
+namespace {
+
+// The messages, in Windows-1257 as the program holds its texts.
+constexpr std::string_view kCaption = "Prane\xF0" "imas";
+constexpr std::string_view kNoPath = "Nenurod\xEB" "te LITAS-ESIS failo";
+constexpr std::string_view kNotPaymentFile =
+    "Gaila J\xFB" "s\xF8" " nurodytas failas n\xEB" "ras LITAS-ESIS  mokesis formato failas";
+constexpr std::string_view kCreated = "Sukurtas LITAS-ESIS acc failas";
+constexpr std::string_view kCannotOverwriteInput = "Negalima perra\xF0" "yti pradinio failo";
+constexpr std::string_view kWriteFailed = "Nepavyko \xE1" "ra\xF0" "yti XML failo";
+
+// Empty, or nothing but spaces: the user gave no path at all.
+bool isBlank(const std::filesystem::path& path) {
+  for (auto c : path.native())
+    if (c != ' ') return false;
+  return true;
+}
+
+// The path in UTF-8 straight from the system's own form, so that a folder
+// named in a script Windows-1257 lacks still shows as it is.
+std::string pathUtf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+void tell(std::string_view text, MessageIcon icon) {
+  currentSystem().showMessage(cp1257ToUtf8(kCaption), cp1257ToUtf8(text), icon);
+}
+
+// A message of two lines: the text, then the path.
+void tell(std::string_view text, const std::filesystem::path& path, MessageIcon icon) {
+  currentSystem().showMessage(cp1257ToUtf8(kCaption), cp1257ToUtf8(text) + '\n' + pathUtf8(path), icon);
+}
+
+}  // namespace
+
+bool MOKESIS2SEPA(const std::filesystem::path& path, Here here) {
+  BatchTotals totals;
+  std::filesystem::path output;
+  Frame frame(here, "MOKESIS2SEPA", {path}, {totals, output});
+  const PaymentFile lines = MOKESISLINES(path);
+  if (lines.empty()) {
+    // A missing file and a file of the wrong kind get the same warning.
+    tell(isBlank(path) ? kNoPath : kNotPaymentFile, MessageIcon::Warning);
+    return false;
+  }
+  if (isOwnOutput(path)) {
+    tell(kCannotOverwriteInput, path, MessageIcon::Warning);
+    return false;
+  }
+  output = outputPathFor(path);
+
+  DocumentText document(lines.size());
+  for (const PaymentLine& line : lines) document.appendBlock(makeNode({{"PmtInf", PMTINFNODE(line, totals)}}));
+  const std::string_view content = document.finish(makeNode({{"GrpHdr", GRPHDRNODE(totals)}}));
+
+  // The write goes through a temporary file that replaces the target only
+  // when complete: a failure leaves no partial file and the old one intact.
+  if (currentSystem().writeWholeFile(output, content) != WriteStatus::Written) {
+    tell(kWriteFailed, output, MessageIcon::Warning);
+    return false;
+  }
+  tell(kCreated, output, MessageIcon::Information);
+  return true;
+}
+
+}  // namespace pervedra

@@ -3,24 +3,16 @@
 
 #include <filesystem>
 
-#include "convert/mokesis_lines.h"
-#include "xml/decimal.h"
+#include "convert/payment_block.h"
 #include "xml/value.h"
 
 namespace pervedra {
 
-// The payment count and control total of one conversion.
-struct BatchTotals {
-  long long count = 0;
-  Decimal total;
-};
-
-// The PmtInf block of one payment line; raises the count and adds the amount.
-NodeRef PMTINFNODE(const PaymentLine& line, BatchTotals& totals, Here here = Here::current());
-// The group header for the totals after the last payment line.
-NodeRef GRPHDRNODE(const BatchTotals& totals, Here here = Here::current());
-// Converts the payment file at `path`, tells the user the result through the
-// platform's message box, and returns true when the XML file was written.
+// Converts the payment file at `path` (as the path field holds it, untrimmed)
+// into the XML file next to it and tells the user the result through the
+// platform's message box. Returns true only when the file was completely
+// written; false after a warning (no path, not a payment file, the input
+// would be its own output, the file could not be written).
 bool MOKESIS2SEPA(const std::filesystem::path& path, Here here = Here::current());
 
 }  // namespace pervedra

@@ -1,0 +1,18 @@
+#pragma once
+// Where the XML file of a payment file goes: next to it, same name, extension "xml".
+
+#include <filesystem>
+
+#include "xml/value.h"
+
+namespace pervedra {
+
+// The file name up to and including its last "." followed by "xml", in the
+// input's folder; a name without a dot gets ".xml" appended. Only the file
+// name counts: C:\my.files\payments gives C:\my.files\payments.xml.
+std::filesystem::path outputPathFor(const std::filesystem::path& input, Here here = Here::current());
+// Whether `input` would be its own output: its extension is already "xml",
+// in any case (trailing blanks and dots, which Windows drops, not counted).
+bool isOwnOutput(const std::filesystem::path& input);
+
+}  // namespace pervedra

@@ -1,0 +1,36 @@
+#pragma once
+// The pain.001.001.03 tree of a payment file: one PmtInf block per payment
+// line (one transaction each), and the group header that counts and sums them.
+
+#include <cstdint>
+
+#include "convert/mokesis_lines.h"
+#include "errors/value_text.h"
+#include "xml/decimal.h"
+#include "xml/value.h"
+
+namespace pervedra {
+
+// The payment count and control total of one conversion.
+struct BatchTotals {
+  long long count = 0;
+  Decimal total;  // the plain sum of the rounded amounts
+};
+// {count, total}, as the error report shows it.
+void writeValueText(ValueTextWriter& out, const BatchTotals& totals);
+
+// The PmtInf block of one payment line; raises the count and adds the amount.
+NodeRef PMTINFNODE(const PaymentLine& line, BatchTotals& totals, Here here = Here::current());
+// The group header for the totals after the last payment line.
+NodeRef GRPHDRNODE(const BatchTotals& totals, Here here = Here::current());
+
+// The root of the document: the two namespace attributes and the block list
+// (group header first, then one {PmtInf} node per payment) as CstmrCdtTrfInitn.
+NodeRef documentRoot(const ListRef& blocks, Here here = Here::current());
+
+// 17 digits of local date and time with milliseconds: 20261214135917042.
+std::string timeStampText(const DateTime& time);
+// An amount with exactly two decimals and "." as mark: 123.45, -2.50, 0.00.
+std::string amountText(const Decimal& amount);
+
+}  // namespace pervedra

@@ -1,0 +1,70 @@
+#pragma once
+// Checks of written documents with libxml2: well-formedness and validity
+// against the official pain.001.001.03 schema.
+
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pervedra::testing {
+
+inline void collectXmlMessage(void* sink, const char* format, ...) {
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  static_cast<std::string*>(sink)->append(buffer);
+}
+
+using XmlDocument = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+// Parses `bytes` without any network access; a null document when they are
+// not well-formed XML, with libxml2's messages in `errors`.
+inline XmlDocument parseXml(std::string_view bytes, std::string& errors) {
+  xmlSetGenericErrorFunc(&errors, collectXmlMessage);
+  XmlDocument document(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "output.xml", nullptr,
+                                     XML_PARSE_NONET | XML_PARSE_HUGE),
+                       xmlFreeDoc);
+  xmlSetGenericErrorFunc(nullptr, nullptr);
+  return document;
+}
+
+inline std::filesystem::path schemaPath() {
+  return std::filesystem::path(PERVEDRA_SHARED_DIR) / "schemas" / "pain.001.001.03.xsd";
+}
+
+// The official schema, loaded once; null when it cannot be read.
+inline xmlSchemaPtr painSchema() {
+  static xmlSchemaPtr schema = [] {
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(schemaPath().string().c_str());
+    xmlSchemaPtr parsed = parser ? xmlSchemaParse(parser) : nullptr;
+    if (parser) xmlSchemaFreeParserCtxt(parser);
+    return parsed;
+  }();
+  return schema;
+}
+
+// Empty when `bytes` is a valid pain.001.001.03 document; libxml2's
+// messages otherwise.
+inline std::string schemaErrors(std::string_view bytes) {
+  std::string errors;
+  XmlDocument document = parseXml(bytes, errors);
+  if (!document) return "not well-formed: " + errors;
+  xmlSchemaPtr schema = painSchema();
+  if (!schema) return "cannot load the schema " + schemaPath().string();
+  xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(schema);
+  xmlSchemaSetValidErrors(validator, collectXmlMessage, collectXmlMessage, &errors);
+  const int result = xmlSchemaValidateDoc(validator, document.get());
+  xmlSchemaFreeValidCtxt(validator);
+  if (result != 0 && errors.empty()) errors = "invalid (code " + std::to_string(result) + ")";
+  return errors;
+}
+
+}  // namespace pervedra::testing
