@@ -4,6 +4,7 @@
 // show in the tree. Texts are Windows-1257 byte strings.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -19,7 +20,32 @@
 namespace pervedra {
 
 // The call site of a routine, filled in by the compiler at every call.
+#ifdef __cpp_lib_source_location
 using Here = std::source_location;
+#else
+// clang before 15 cannot compile libstdc++'s std::source_location; the
+// builtins it rests on are older, and behave the same as default arguments.
+class Here {
+ public:
+  static constexpr Here current(std::uint_least32_t line = __builtin_LINE(), const char* file = __builtin_FILE(),
+                                const char* function = __builtin_FUNCTION()) noexcept {
+    Here here;
+    here.line_ = line;
+    here.file_ = file;
+    here.function_ = function;
+    return here;
+  }
+  constexpr std::uint_least32_t line() const noexcept { return line_; }
+  constexpr std::uint_least32_t column() const noexcept { return 0; }
+  constexpr const char* file_name() const noexcept { return file_; }
+  constexpr const char* function_name() const noexcept { return function_; }
+
+ private:
+  std::uint_least32_t line_ = 0;
+  const char* file_ = "";
+  const char* function_ = "";
+};
+#endif
 
 struct Missing {
   friend bool operator==(Missing, Missing) { return true; }
