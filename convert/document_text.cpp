@@ -15,9 +15,11 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // bytes); the front is copied into it, so the blocks never move.
 constexpr std::size_t kFrontRoom = 1024;
 
-// The entries of the block list under the root are written at level 2.
-std::string entryText(const NodeRef& entry, Here here) {
-  return HASH2XML(Missing{}, entry, Decimal::fromInteger(2), Missing{}, Missing{}, Missing{}, here);
+// Appends an entry of the block list as the root's NodeList writes it: the
+// entry's content alone, at level 2.
+void appendEntry(std::string& out, const NodeRef& entry, Here here) {
+  static const Value kEntryLevel = Decimal::fromInteger(2);
+  appendHash2Xml(out, Missing{}, entry, kEntryLevel, Missing{}, Missing{}, Missing{}, here);
 }
 
 }  // namespace
@@ -25,16 +27,15 @@ std::string entryText(const NodeRef& entry, Here here) {
 DocumentText::DocumentText(std::size_t expectedBlocks) : text_(kFrontRoom, ' '), expectedBlocks_(expectedBlocks) {}
 
 void DocumentText::appendBlock(const NodeRef& entry, Here here) {
-  std::string block;
-  Frame frame(here, "APPENDBLOCK", {entry}, {block});
-  block = entryText(entry, Here::current());
+  Frame frame(here, "APPENDBLOCK", {entry});
+  const std::size_t before = text_.size();
+  appendEntry(text_, entry, Here::current());
   if (++blocks_ == 1) {
     // Blocks differ in size only by their field texts: a little over the
     // first block's size each avoids regrowing a buffer of hundreds of MB.
-    const std::size_t perBlock = block.size() + block.size() / 4;
-    text_.reserve(kFrontRoom + perBlock * expectedBlocks_ + 4096);
+    const std::size_t block = text_.size() - before;
+    text_.reserve(kFrontRoom + (block + block / 4) * expectedBlocks_ + 4096);
   }
-  text_.append(block);
 }
 
 std::string_view DocumentText::finish(const NodeRef& headerEntry, Here here) {
@@ -42,7 +43,7 @@ std::string_view DocumentText::finish(const NodeRef& headerEntry, Here here) {
   Frame frame(here, "FINISHDOCUMENT", {headerEntry}, {whole, header});
   // The document with the header entry alone; the blocks go right after it.
   whole = HASH2XML("Document", documentRoot(makeList({headerEntry})));
-  header = entryText(headerEntry, Here::current());
+  appendEntry(header, headerEntry, Here::current());
   const std::size_t at = whole.find(header);
   if (at == std::string::npos) {
     ErrorRecord record;
