@@ -1,14 +1,67 @@
 #include "convert/mokesis_lines.h"
 
-#include <algorithm>
 #include <cstring>
-#include <limits>
 #include <optional>
 
 #include "errors/frame.h"
 #include "platform/system.h"
 
 namespace pervedra {
+namespace {
+
+// Carriage returns carry no meaning wherever they stand: CR LF and LF read
+// the same, and a lone CR joins the two lines around it. The bytes between
+// two CRs move down in one block.
+void removeCarriageReturns(std::string& bytes) {
+  char* out = static_cast<char*>(std::memchr(bytes.data(), '\r', bytes.size()));
+  if (!out) return;
+  const char* in = out;
+  const char* end = bytes.data() + bytes.size();
+  while (in < end) {
+    ++in;  // past the CR
+    const char* next = static_cast<const char*>(std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
+    if (!next) next = end;
+    std::size_t run = static_cast<std::size_t>(next - in);
+    std::memmove(out, in, run);
+    out += run;
+    in = next;
+  }
+  bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+}
+
+// Whether `line` holds at least 25 fields, that is 24 tabs; stops counting there.
+bool isPaymentLine(std::string_view line) {
+  std::size_t tabs = 0;
+  for (char c : line) {
+    if (c == '\t' && ++tabs == kPaymentLineFields - 1) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+PaymentLine::PaymentLine(std::string_view text) : text_(text) {
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\t') continue;
+    if (found < kPaymentLineFields) ends_[found++] = i;
+    ++count_;
+  }
+  // With no tab after it, the last field found ends with the line.
+  if (found < kPaymentLineFields) ends_[found] = text.size();
+}
+
+std::string_view PaymentLine::field(std::size_t number) const {
+  if (number == 0 || number > count_) return {};
+  if (number <= kPaymentLineFields) {
+    std::size_t begin = number == 1 ? 0 : ends_[number - 2] + 1;
+    return text_.substr(begin, ends_[number - 1] - begin);
+  }
+  // Fields after the 25th are never read by the conversion: walk to them.
+  std::size_t begin = ends_[kPaymentLineFields - 1] + 1;
+  for (std::size_t n = kPaymentLineFields + 1; n < number; ++n) begin = text_.find('\t', begin) + 1;
+  return text_.substr(begin, text_.find('\t', begin) - begin);
+}
 
 PaymentFile MOKESISLINES(const std::filesystem::path& path, Here here) {
   PaymentFile lines;
@@ -24,40 +77,17 @@ PaymentFile MOKESISLINES(const std::filesystem::path& path, Here here) {
 PaymentFile paymentLinesOf(std::string bytes, Here here) {
   PaymentFile file;
   Frame frame(here, "paymentLinesOf", {bytes}, {file});
-  // Carriage returns carry no meaning wherever they stand: CR LF and LF read
-  // the same, and a lone CR joins the two lines around it.
-  std::erase(bytes, '\r');
-
-  // Size the tables once. A payment line holds at least 24 tabs, and each of
-  // its fields ends at a tab or at the end of its line; the one more end is
-  // for a short line, whose ends are dropped as soon as it is counted.
-  std::size_t tabs = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\t'));
-  std::size_t mostLines = tabs / (kPaymentLineFields - 1);
-  file.lines_.reserve(mostLines);
-  file.ends_.reserve(tabs + mostLines + 1);
-
-  const char* text = bytes.data();
-  std::size_t size = bytes.size();
-  std::size_t lineStart = 0;
+  removeCarriageReturns(bytes);
   // Every line feed ends a line, so a final line feed leaves an empty last
   // line and the empty text is one empty line; neither is a payment.
+  std::string_view text(bytes);
+  std::size_t start = 0;
   for (;;) {
-    const void* lineFeed = std::memchr(text + lineStart, '\n', size - lineStart);
-    std::size_t lineEnd = lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text) : size;
-    if (lineEnd - lineStart <= std::numeric_limits<std::uint32_t>::max()) {
-      std::size_t firstEnd = file.ends_.size();
-      for (std::size_t i = lineStart; i < lineEnd; ++i) {
-        if (text[i] == '\t') file.ends_.push_back(static_cast<std::uint32_t>(i - lineStart));
-      }
-      file.ends_.push_back(static_cast<std::uint32_t>(lineEnd - lineStart));
-      if (file.ends_.size() - firstEnd >= kPaymentLineFields) {
-        file.lines_.push_back({lineStart, firstEnd});
-      } else {
-        file.ends_.resize(firstEnd);
-      }
-    }
-    if (!lineFeed) break;
-    lineStart = lineEnd + 1;
+    std::size_t lineFeed = text.find('\n', start);
+    std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
+    if (isPaymentLine(text.substr(start, end - start))) file.lines_.push_back({start, end - start});
+    if (lineFeed == std::string_view::npos) break;
+    start = lineFeed + 1;
   }
   file.bytes_ = std::move(bytes);
   return file;
