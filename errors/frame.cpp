@@ -1,6 +1,7 @@
 #include "errors/frame.h"
 
 #ifdef PERVEDRA_FAULT_INJECTION
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -16,7 +17,7 @@ namespace {
 // PERVEDRA_FAIL_AT=NAME[:HOW] names the routine whose frame fails as soon as
 // it is entered, and how: "error" (the default) raises the argument error of
 // adding a text and NIL, "throw" throws a std::runtime_error, "oom" throws
-// std::bad_alloc, "segv" writes through a null pointer.
+// std::bad_alloc, "segv" writes to an unmapped address.
 struct FaultPlan {
   std::string routine;
   std::string how;
@@ -49,8 +50,9 @@ void Frame::injectFault() {
     }
   } unlink{this};
   if (plan.how == "segv") {
-    int* volatile nowhere = nullptr;
-    *nowhere = 1;
+    // Not null, which the sanitizers would catch before the fault.
+    volatile std::uintptr_t nowhere = 16;
+    *reinterpret_cast<int*>(nowhere) = 1;
   }
   if (plan.how == "throw") throw std::runtime_error("injected failure in " + plan.routine);
   if (plan.how == "oom") throw std::bad_alloc();

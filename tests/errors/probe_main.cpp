@@ -4,11 +4,12 @@
 //   error   an argument error raised in FAILING
 //   throw   a std::runtime_error that nothing catches
 //   oom     a std::bad_alloc that nothing catches
-//   segv    a write through a null pointer in FAILING
+//   segv    a write to an unmapped address in FAILING
 //   deep    endless recursion until the stack overflows
 //   nested  an error raised while the report of a first one is built
 //   zerodiv a division by zero, settled as 0: the program goes on
 // The failing lines carry a "probe:" comment, so tests know where to look.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,8 +82,10 @@ int failing(const std::string& mode, Here here = Here::current()) {
     raiseError(record);  // probe:error
   }
   if (mode == "segv") {
-    int* volatile nowhere = nullptr;
-    frame.at(); *nowhere = 1;  // probe:segv
+    // Not null, which the sanitizers would catch before the fault: the first
+    // page is never mapped either.
+    volatile std::uintptr_t nowhere = 16;
+    frame.at(); *reinterpret_cast<int*>(nowhere) = 1;  // probe:segv
   }
   if (mode == "throw") throw std::runtime_error("probe failure");
   if (mode == "oom") throw std::bad_alloc();

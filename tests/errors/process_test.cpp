@@ -177,7 +177,7 @@ TEST(Process, EscapedFailuresAreReported) {
     std::string head;  // from "Klaida: " up to the stack
     std::string innermost;
   } cases[] = {
-      {"segv", "Klaida: CRASH/(0) 11\r\nApra\xF0ymas: SIGSEGV: invalid memory access at 0x0\r\n\r\n",
+      {"segv", "Klaida: CRASH/(0) 11\r\nApra\xF0ymas: SIGSEGV: invalid memory access at 0x10\r\n\r\n",
        "FAILING(" + probeLine("probe:segv") + ") (\"segv\"), 0"},
       {"throw", "Klaida: CPP/EG_ARG(1) 0\r\nApra\xF0ymas: probe failure\r\nOperacija: throw\r\n\r\n",
        "FAILING(" + probeLine("probe:frame") + ") (\"throw\"), 0"},
@@ -203,7 +203,7 @@ TEST(Process, EscapedFailuresAreReported) {
 TEST(Process, CrashStderrNamesTheSignal) {
   Folder folder;
   Outcome run = folder.run({kProbe, "segv", "text"});
-  EXPECT_NE(run.err.find("Pervedra: SIGSEGV: invalid memory access at 0x0; report appended to Klaidos.log\n"),
+  EXPECT_NE(run.err.find("Pervedra: SIGSEGV: invalid memory access at 0x10; report appended to Klaidos.log\n"),
             std::string::npos)
       << run.err;
 }
