@@ -54,6 +54,9 @@ std::wstring CHOOSEFILE(HWND owner, Here here = Here::current()) {
   request.lpstrTitle = L"LITAS-ESIS \u012F SEPA failas";
   request.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   request.lpstrDefExt = L"mokesis";
+  // The common dialog runs its own modal loop, through which DIALOGFUNC is
+  // called back: a library frame in reports.
+  Frame dialogFrame(Frame::Library{}, "GETOPENFILENAME");
   if (GetOpenFileNameW(&request)) chosen.assign(buffer.c_str());
   return chosen;
 }

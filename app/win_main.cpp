@@ -7,6 +7,7 @@
 #include "app/win_command_line.h"
 #include "app/win_dialog.h"
 #include "errors/frame.h"
+#include "errors/handler.h"
 #include "resources/resource_ids.h"
 
 namespace pervedra {
@@ -42,7 +43,7 @@ int MAIN(Here here = Here::current()) {
 }  // namespace pervedra
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  // ERRORSYS() comes first, once the failure-reporting side provides it: it
-  // installs the process-wide error handler before MAIN runs.
+  // The process-wide error handler, before the first routine of the program.
+  pervedra::ERRORSYS();
   return pervedra::MAIN();
 }

@@ -41,7 +41,10 @@ BOOL CALLBACK endIfDialog(HWND window, LPARAM) {
 }  // namespace
 
 void showMessage(std::string_view captionUtf8, std::string_view textUtf8, MessageIcon icon) {
-  // No owner window: the main dialog stays enabled while the box is open.
+  // The box's modal loop calls the main dialog's procedure back: a library
+  // frame shows it in reports. No owner window: the main dialog stays
+  // enabled while the box is open.
+  Frame frame(Frame::Library{}, "MESSAGEBOX");
   MessageBoxW(nullptr, utf8ToWide(textUtf8).c_str(), utf8ToWide(captionUtf8).c_str(), MB_OK | iconStyle(icon));
 }
 
