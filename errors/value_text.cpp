@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
-#include <type_traits>
 #include <unordered_map>
 #include <variant>
 
@@ -336,29 +335,33 @@ void writeValueText(ValueTextWriter& out, const Value& value) {
   std::visit([&out](const auto& v) { writeValueText(out, v); }, value);
 }
 
-void writeValueText(ValueTextWriter& out, const std::filesystem::path& path) {
-  const auto& native = path.native();
-  if (out.shallow()) {
-    // No conversion that allocates: the bytes as they are (POSIX), or
-    // ASCII with "?" for the rest (Windows).
-    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-      return writeValueText(out, std::string_view(native));
-    } else {
-      char text[512];
-      std::size_t n = 0;
-      for (auto c : native) {
-        if (n == sizeof text) break;
-        text[n++] = static_cast<unsigned long>(c) < 0x80 ? static_cast<char>(c) : '?';
-      }
-      return writeValueText(out, std::string_view(text, n));
-    }
-  }
-  if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-    writeValueText(out, utf8ToCp1257(native));
-  } else {
-    writeValueText(out, utf16ToCp1257(std::u16string_view(reinterpret_cast<const char16_t*>(native.data()), native.size())));
-  }
+namespace {
+
+// The platform's own form of a path: UTF-8 bytes (POSIX) or UTF-16 (Windows).
+[[maybe_unused]] void writePath(ValueTextWriter& out, const std::string& native) {
+  // No conversion that allocates in a shallow (crash) report: the bytes as they are.
+  if (out.shallow()) return writeValueText(out, std::string_view(native));
+  writeValueText(out, utf8ToCp1257(native));
 }
+
+[[maybe_unused]] void writePath(ValueTextWriter& out, const std::wstring& native) {
+  if (out.shallow()) {
+    // ASCII as it is, "?" for the rest.
+    char text[512];
+    std::size_t n = 0;
+    for (wchar_t c : native) {
+      if (n == sizeof text) break;
+      text[n++] = static_cast<unsigned long>(c) < 0x80 ? static_cast<char>(c) : '?';
+    }
+    return writeValueText(out, std::string_view(text, n));
+  }
+  std::u16string_view wide(reinterpret_cast<const char16_t*>(native.data()), native.size());
+  writeValueText(out, utf16ToCp1257(wide));
+}
+
+}  // namespace
+
+void writeValueText(ValueTextWriter& out, const std::filesystem::path& path) { writePath(out, path.native()); }
 
 void writeValueText(ValueTextWriter& out, const RoutineRef& routine) {
   out.append("@");
