@@ -11,6 +11,7 @@ int gFailures = 0;
 struct Search {
   DWORD processId;
   std::wstring_view caption;
+  bool anyCaption = false;
   HWND found = nullptr;
 };
 
@@ -19,7 +20,7 @@ BOOL CALLBACK matchDialog(HWND window, LPARAM parameter) {
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
   if (owner == search->processId && IsWindowVisible(window) && className(window) == L"#32770" &&
-      text(window) == search->caption) {
+      (search->anyCaption || text(window) == search->caption)) {
     search->found = window;
     return FALSE;
   }
@@ -110,6 +111,13 @@ void Program::printWindows() const {
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&listing));
+}
+
+HWND Program::waitFirstDialog(DWORD timeoutMs) const {
+  Search search{info_.dwProcessId, L"", true};
+  waitUntil([&] { return EnumWindows(matchDialog, reinterpret_cast<LPARAM>(&search)), search.found || !running(); },
+            timeoutMs);
+  return search.found;
 }
 
 HWND Program::waitDialog(std::wstring_view caption, DWORD timeoutMs) const {

@@ -40,6 +40,8 @@ class Program {
   HWND waitDialog(std::wstring_view caption, DWORD timeoutMs = 20000) const;
   // Whether such a dialog is open now.
   HWND findDialog(std::wstring_view caption) const;
+  // The program's first visible dialog box, whatever its caption.
+  HWND waitFirstDialog(DWORD timeoutMs = 20000) const;
   // Prints the program's top-level windows (class, caption, visibility), to
   // tell why a wait failed.
   void printWindows() const;

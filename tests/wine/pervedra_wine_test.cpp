@@ -56,8 +56,11 @@ void convertAndExpectWarning(const Program& program, HWND dialog, const std::wst
 // make it; convert warns; Esc does nothing; the close box ends with 0.
 void startEmpty(const Setup& setup) {
   Program program(setup.exe, L"", setup.work);
-  HWND dialog = program.waitDialog(kCaption);
-  if (!check(dialog != nullptr, "the dialog opens with the caption \"Pervedra\"")) return;
+  // Read as soon as the dialog is visible: the template's own caption is
+  // empty, so a caption set late would show here.
+  HWND dialog = program.waitFirstDialog();
+  if (!check(dialog != nullptr, "the dialog opens")) return;
+  checkEqual(text(dialog), kCaption, "its caption from the first moment it is visible");
 
   struct Control {
     int id;
@@ -287,6 +290,11 @@ void failure(const Setup& setup, const std::string& routine) {
   bool dialogBox = false;
   for (const std::string& line : stack) dialogBox = dialogBox || line.starts_with("    DIALOGBOX(0)");
   check(dialogBox, "the dialog runner shows as DIALOGBOX with line 0");
+  if (nested) {
+    bool messageBox = false;
+    for (const std::string& line : stack) messageBox = messageBox || line.starts_with("    MESSAGEBOX(0)");
+    check(messageBox, "the warning box's loop shows as MESSAGEBOX with line 0");
+  }
   if (failures()) std::printf("%s\n", report.c_str());
   if (!nested) {
     check(GetFileAttributesW((setup.work + L"\\fails here.xml").c_str()) == INVALID_FILE_ATTRIBUTES,
