@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
 #include "errors/frame.h"
 #include "errors/raise.h"
@@ -151,8 +152,11 @@ void appendNumber(std::string& out, const Decimal& number, const Value& format, 
   out.append(text);
 }
 
+// The last `width` digits of `value`; a nonsense negative field still gives
+// digits, never other bytes.
 void putDigits(char*& p, int value, int width) {
-  for (int i = width - 1; i >= 0; --i, value /= 10) p[i] = static_cast<char>('0' + value % 10);
+  auto digits = static_cast<unsigned>(value);
+  for (int i = width - 1; i >= 0; --i, digits /= 10) p[i] = static_cast<char>('0' + digits % 10);
   p += width;
 }
 
@@ -184,7 +188,10 @@ std::size_t formatDate(char* p, const Date& date, std::string_view pattern) {
     }
     if (lower == 'y') {
       for (; run >= 4; run -= 4) putDigits(p, date.year % 10000, 4);
-      if (run >= 2) putDigits(p, date.year % 100, 2), run -= 2;
+      if (run >= 2) {
+        putDigits(p, date.year % 100, 2);
+        run -= 2;
+      }
     } else {
       for (; run >= 2; run -= 2) putDigits(p, (lower == 'm' ? date.month : date.day) % 100, 2);
     }

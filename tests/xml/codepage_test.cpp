@@ -2,7 +2,10 @@
 // stored in two encodings converted both ways and compared byte for byte.
 
 #include <gtest/gtest.h>
+#if __has_include(<iconv.h>)
 #include <iconv.h>
+#define PERVEDRA_HAVE_ICONV 1
+#endif
 
 #include <cerrno>
 #include <fstream>
@@ -31,6 +34,7 @@ std::u16string fromUtf16le(const std::string& bytes) {
   return units;
 }
 
+#ifdef PERVEDRA_HAVE_ICONV
 // One byte through glibc's converter; false when it has no mapping.
 bool iconvByte(iconv_t cd, unsigned char byte, std::string& utf8) {
   char in[1] = {static_cast<char>(byte)};
@@ -60,6 +64,9 @@ TEST(Codepage, TableMatchesTheSystemIconvForEveryDefinedByte) {
   iconv_close(cd);
   EXPECT_EQ(defined, 244);
 }
+#else
+TEST(Codepage, TableMatchesTheSystemIconvForEveryDefinedByte) { GTEST_SKIP() << "no iconv on this system"; }
+#endif
 
 TEST(Codepage, UndefinedBytesAreTheirOwnCodePoint) {
   for (int b : kUndefined) {
