@@ -6,6 +6,7 @@
 // handler ends the process).
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -99,7 +100,10 @@ class ConsoleSystem final : public System {
   std::optional<std::string> computerName() override { return platform_.computerName(); }
   std::optional<std::string> userName() override { return platform_.userName(); }
   std::optional<std::string> environment(std::string_view name) override { return platform_.environment(name); }
-  [[noreturn]] void exitProcess(int code) override { platform_.exitProcess(code); }
+  [[noreturn]] void exitProcess(int code) override {
+    platform_.exitProcess(code);
+    std::_Exit(code);  // not reached; the compiler cannot see through the virtual call
+  }
 
  private:
   System& platform_;
