@@ -1,5 +1,5 @@
-// The whole failure path in real processes: errors_probe (and the fault-
-// injection build of pervedra-cli) fail on request in a folder of their
+// The whole failure path in real processes: errors_probe and the fault-
+// injection build of pervedra-cli fail on request in a folder of their
 // own; the test reads Klaidos.log, the exit code and standard error.
 #include <fcntl.h>
 #include <grp.h>
@@ -236,6 +236,59 @@ TEST(Process, ZeroDivisorIsSettledQuietly) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "quotient 0\n");
   EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(fs::exists(folder.log()));
+}
+
+// The real program, built with fault injection: the routine named by
+// PERVEDRA_FAIL_AT fails as soon as it is entered.
+const fs::path kCli = PERVEDRA_CLI_FAULT;
+
+// One payment line of 25 fields, enough for the whole conversion to run.
+const std::string kPaymentFile =
+    "P-1\t\t20261214\t\tLT121000011101001000\tUAB Bandymas\t123456789\tHABALT22\t\t\t\t\t"
+    "LT601010012345678901\tPetras Petraitis\t\t\t\t\t\t\t1250\tEUR\t\tMokejimas\t\n";
+
+TEST(Process, InjectedFailureInTheProgram) {
+  const struct {
+    std::string failAt;
+    std::string head;  // the "Klaida: " line
+    std::string innermost;
+  } cases[] = {
+      // Reading, text clean-up and serialising: all before the file is written.
+      {"MOKESISLINES", "Klaida: BASE/EG_ARG(1) 1081\r\n", "MOKESISLINES"},
+      {"SEPATXT", "Klaida: BASE/EG_ARG(1) 1081\r\n", "SEPATXT"},
+      {"HASH2XML", "Klaida: BASE/EG_ARG(1) 1081\r\n", "HASH2XML"},
+      {"SEPATXT:segv", "Klaida: CRASH/(0) 11\r\n", "SEPATXT"},
+      {"HASH2XML:throw", "Klaida: CPP/EG_ARG(1) 0\r\nApra\xF0ymas: injected failure in HASH2XML\r\n", "HASH2XML"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failAt);
+    Folder folder;
+    std::ofstream(folder.work() / "a.mokesis", std::ios::binary) << kPaymentFile;
+    Outcome run = folder.run({kCli, "a.mokesis"}, {"PERVEDRA_FAIL_AT=" + c.failAt});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Klaida: \xC4\xAEvyko klaida."), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(folder.work() / "a.xml"));
+
+    std::string log = readFile(folder.log());
+    EXPECT_NE(log.find(c.head), std::string::npos) << log;
+    EXPECT_EQ(log.find(kSeparator), log.size() - kSeparator.size()) << "one report";
+    std::vector<std::string> stack = stackOf(log);
+    ASSERT_GE(stack.size(), 3u) << log;
+    EXPECT_EQ(stack.front().substr(0, c.innermost.size() + 1), c.innermost + "(") << stack.front();
+    EXPECT_TRUE(std::regex_match(stack.back(), std::regex(R"(MAIN\(\d+\) \("a.mokesis"\).*)"))) << stack.back();
+    bool conversion = false;
+    for (const std::string& line : stack) conversion |= line.rfind("MOKESIS2SEPA(", 0) == 0;
+    EXPECT_TRUE(conversion) << log;
+  }
+}
+
+TEST(Process, ProgramWithoutInjectionConverts) {
+  Folder folder;
+  std::ofstream(folder.work() / "a.mokesis", std::ios::binary) << kPaymentFile;
+  Outcome run = folder.run({kCli, "a.mokesis"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(fs::exists(folder.work() / "a.xml"));
   EXPECT_FALSE(fs::exists(folder.log()));
 }
 
