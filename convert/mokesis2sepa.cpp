@@ -52,6 +52,7 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, Here here) {
   std::filesystem::path output;
   Frame frame(here, "MOKESIS2SEPA", {path}, {totals, output});
   const PaymentFile lines = MOKESISLINES(path);
+  frame.local(lines);
   if (lines.empty()) {
     // A missing file and a file of the wrong kind get the same warning.
     tell(isBlank(path) ? kNoPath : kNotPaymentFile, MessageIcon::Warning);

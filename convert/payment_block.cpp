@@ -67,7 +67,8 @@ Value plain(std::string_view text) { return std::string(text); }
 // The schema's BIC form is stricter than GERASBIC: six letters, then a
 // location whose first character is not 0 or 1 and whose second is not "O".
 // A code GERASBIC accepts but the schema refuses (eight digits, say) would
-// make the bank reject the whole file, so it is treated as refused.
+// make the bank reject the whole file, so it is treated as refused. Asked
+// only about codes GERASBIC accepted (8 or 11 characters of A-Z and 0-9).
 bool hasSchemaBicForm(std::string_view code) {
   for (std::size_t i = 0; i < 6; ++i)
     if (code[i] < 'A' || code[i] > 'Z') return false;
