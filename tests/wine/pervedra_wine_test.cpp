@@ -243,9 +243,12 @@ std::vector<std::string> stackLines(const std::string& report) {
 // argument: the report in Klaidos.log, the "Klaida" box, exit code 1. With
 // CHOOSEFILE the failure comes while a warning box is open: both boxes are
 // dialogs of the thread, and both go.
-void failure(const Setup& setup, const std::string& routine) {
+void failure(const Setup& setup, const std::string& failAt) {
   const std::wstring input = setup.work + L"\\fails here.mokesis", log = setup.work + L"\\Klaidos.log";
   std::string bytes;
+  // ROUTINE or ROUTINE:throw (a C++ exception that nothing catches).
+  const std::string routine = failAt.substr(0, failAt.find(':'));
+  const bool thrown = failAt.ends_with(":throw");
   const bool nested = routine == "CHOOSEFILE";
   if (!check(readFile(setup.fixtures + (nested ? L"\\not_payment.mokesis" : L"\\birzelis.mokesis"), bytes) &&
                  writeFile(input, bytes),
@@ -253,7 +256,7 @@ void failure(const Setup& setup, const std::string& routine) {
     return;
   }
   DeleteFileW(log.c_str());
-  SetEnvironmentVariableA("PERVEDRA_FAIL_AT", routine.c_str());
+  SetEnvironmentVariableA("PERVEDRA_FAIL_AT", failAt.c_str());
   Program program(setup.exe, L"\"" + input + L"\"", setup.work);
   SetEnvironmentVariableA("PERVEDRA_FAIL_AT", nullptr);
   HWND dialog = program.waitDialog(kCaption);
@@ -279,7 +282,8 @@ void failure(const Setup& setup, const std::string& routine) {
 
   std::string report;
   if (!check(readFile(log, report), "Klaidos.log is written in the current folder")) return;
-  check(report.find("Klaida: BASE/EG_ARG(1) 1081\r\n") != std::string::npos, "it names the error");
+  check(report.find(thrown ? "injected failure in " + routine : "Klaida: BASE/EG_ARG(1) 1081\r\n") != std::string::npos,
+        "it names the error");
   check(report.ends_with(std::string(128, '=')), "the report ends with the separator");
   const std::vector<std::string> stack = stackLines(report);
   if (!check(stack.size() >= 3, "the stack lists the routines in progress")) return;
