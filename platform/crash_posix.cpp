@@ -1,7 +1,8 @@
-// Crashes on POSIX: the fault signals run one handler on a stack of its own
-// (so that a stack overflow is caught too), which writes the report with
-// plain system calls and ends the process with exit code 1. Nothing here
-// uses the heap or a lock: the fault may have come from inside malloc.
+// Crashes on POSIX: the fault signals (and abort) run one handler on a stack
+// of its own (so that a stack overflow is caught too), which writes the
+// report with plain system calls and ends the process with exit code 1.
+// Nothing here uses the heap or a lock: the fault may have come from inside
+// malloc.
 #include <fcntl.h>
 #include <signal.h>
 #include <time.h>
@@ -71,6 +72,7 @@ const char* describe(int signal) {
     case SIGBUS: return "SIGBUS: bus error";
     case SIGFPE: return "SIGFPE: arithmetic fault";
     case SIGILL: return "SIGILL: illegal instruction";
+    case SIGABRT: return "SIGABRT: abort";
     default: return "fault signal";
   }
 }
@@ -92,8 +94,10 @@ void onFault(int signal, siginfo_t* info, void*) {
 
   char* end = gWhat + sizeof gWhat - 1;
   char* at = put(gWhat, end, describe(signal));
-  at = put(at, end, " at ");
-  at = putHex(at, end, reinterpret_cast<std::uintptr_t>(info ? info->si_addr : nullptr));
+  if (signal != SIGABRT && info) {
+    at = put(at, end, " at ");
+    at = putHex(at, end, reinterpret_cast<std::uintptr_t>(info->si_addr));
+  }
   *at = '\0';
 
   CrashFacts facts{localTimeNow(), signal, gWhat};
@@ -116,6 +120,9 @@ void onFault(int signal, siginfo_t* info, void*) {
 }  // namespace
 
 void installCrashHandler(CrashReportBuilder build, CrashNotifier notify) {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
   gBuild = build;
   gNotify = notify;
   time_t now = time(nullptr);
@@ -134,7 +141,8 @@ void installCrashHandler(CrashReportBuilder build, CrashNotifier notify) {
   // process there, instead of the kernel killing it with the signal.
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigemptyset(&action.sa_mask);
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(signal, &action, nullptr);
+  // SIGABRT too: the C library aborts when it finds its heap corrupted.
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(signal, &action, nullptr);
 }
 
 }  // namespace pervedra::native

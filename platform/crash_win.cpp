@@ -134,6 +134,10 @@ LONG WINAPI onFirstChance(EXCEPTION_POINTERS* info) {
 }  // namespace
 
 void installCrashHandler(CrashReportBuilder build, CrashNotifier notify) {
+  // Once: a second filter would find itself as the previous one.
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
   gBuild = build;
   gNotify = notify;
   auto* image = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));

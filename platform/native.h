@@ -45,11 +45,11 @@ using CrashReportBuilder = std::string_view (*)(const CrashFacts& facts);
 // Tells the user, once the report is written (may use the heap: the report is safe).
 using CrashNotifier = void (*)();
 
-// Sends faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL; on Windows access violations
-// and the other hardware exceptions) to one handler that appends `build`'s
+// Sends faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT; on Windows access
+// violations and the other hardware exceptions) to one handler that appends `build`'s
 // report to Klaidos.log in the current folder, calls `notify`, and ends the
 // process with exit code 1. A fault inside that handler ends the process at
-// once with exit code 1.
+// once with exit code 1. Installs only the first time it is called.
 void installCrashHandler(CrashReportBuilder build, CrashNotifier notify);
 
 }  // namespace pervedra::native

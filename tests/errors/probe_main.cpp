@@ -4,6 +4,7 @@
 //   error   an argument error raised in FAILING
 //   throw   a std::runtime_error that nothing catches
 //   oom     a std::bad_alloc that nothing catches
+//   abort   std::abort(), as the C library does on a corrupted heap
 //   segv    a write to an unmapped address in FAILING
 //   deep    endless recursion until the stack overflows
 //   nested  an error raised while the report of a first one is built
@@ -89,6 +90,7 @@ int failing(const std::string& mode, Here here = Here::current()) {
   }
   if (mode == "throw") throw std::runtime_error("probe failure");
   if (mode == "oom") throw std::bad_alloc();
+  if (mode == "abort") std::abort();
   if (mode == "zerodiv") {
     ErrorRecord record;
     record.GENCODE = EG_ZERODIV;

@@ -183,6 +183,8 @@ TEST(Process, EscapedFailuresAreReported) {
        "FAILING(" + probeLine("probe:frame") + ") (\"throw\"), 0"},
       {"oom", "Klaida: CPP/EG_MEM(11) 0\r\nApra\xF0ymas: Memory low\r\nOperacija: throw\r\n\r\n",
        "FAILING(" + probeLine("probe:frame") + ") (\"oom\"), 0"},
+      {"abort", "Klaida: CRASH/(0) 6\r\nApra\xF0ymas: SIGABRT: abort\r\n\r\n",
+       "FAILING(" + probeLine("probe:frame") + ") (\"abort\"), 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
