@@ -1,0 +1,38 @@
+#pragma once
+// Payment files for the benchmarks, made in memory: the same kind of lines as
+// /work/shared/bench/make_payments.sh writes (25 fields, Windows-1257 names
+// and purposes, CR LF), so that the parts measured here do the work they do
+// in a real conversion.
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace pervedra::bench {
+
+inline std::string paymentFileBytes(std::size_t lines) {
+  static const char* const kDebtors[] = {"UAB \"\xD0iaur\xEBs \xFEiedas\"", "AB Pavyzdin\xEB \xE1mon\xEB",
+                                         "Jonas Petraitis", "MB \xC0\xFEuolynas", "V\xF0\xC1 \xDE" "algiris"};
+  static const char* const kCreditors[] = {"UAB Elektros tinklai", "Ona Kazlauskien\xEB",
+                                           "AB Telekomunikacijos ir ry\xF0iai", "UAB \xD0ilumos tiekimas",
+                                           "Petras Jankauskas", "UAB Vandenys"};
+  static const char* const kPurposes[] = {"S\xE0skaita fakt\xFBra Nr. SF-",
+                                          "Payment for services rendered in December, invoice ",
+                                          "Nuomos mokestis u\xFE gruod\xFEio m\xEBnes\xE1 pagal sutart\xE1 Nr. "};
+  std::string bytes;
+  bytes.reserve(lines * 220);
+  char line[512];
+  for (std::size_t i = 0; i < lines; ++i) {
+    int n = std::snprintf(line, sizeof line,
+                          "DOC%07zu\t\t20261215\t\tLT%02zu73000%011zu\t%s %zu\t%09zu\tHABALT22XXX\t\t\t\t\t"
+                          "LT%02zu70440%011zu\t%s %zu\t%09zu\t\t\t\t\t\t%zu\tEUR\t\t%s%07zu\t\r\n",
+                          i + 1, (i * 7) % 90 + 10, 10000000000 + (i % 97) * 7919, kDebtors[i % 5], i % 1000,
+                          300000000 + i % 1000, (i * 13) % 90 + 10, 60000000000 + (i % 1009) * 104729,
+                          kCreditors[i % 6], i % 997, 100000000 + i % 997, (i * 7919) % 10000000 + 1,
+                          kPurposes[i % 3], i + 1);
+    bytes.append(line, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+}  // namespace pervedra::bench

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The conversion against its floor and its peer, side by side in one run.
+#
+#   scripts/bench.sh [--sizes "1000 10000 100000 1000000"] [--rounds N] [--dir DIR] [--micro]
+#   scripts/bench.sh --large [--dir DIR]
+#
+# For each size, payment files made by make_payments.sh are converted by
+# pervedra-cli (A), the floor (B: bench/floor.cpp reads the same input and
+# writes the same number of bytes with plain read() and write()), and the
+# lxml peer (C: peer_lxml.py builds the same kind of document), in the order
+# A B C A B C ... so that a noisy machine hurts all three alike. Each run is
+# timed by bench/timed.cpp: wall time, CPU time (user + system) and peak
+# resident memory, the figures /usr/bin/time -v gives, to the microsecond. The table gives medians, output MB/s, the per-payment cost and the
+# medians of the per-round ratios. The peer runs once at 1,000,000 (it takes
+# minutes there).
+#
+# The files go to DIR, by default a folder on tmpfs (/dev/shm) when it has
+# room, so that the disk's write-back speed, which is the same for all three,
+# does not hide their cost; --dir puts them on a disk.
+#
+# --micro also runs the routine benchmarks (bench/micro.cpp).
+# --large runs the robustness cases by hand: a payment file of 1 GB, and a
+# single line of 100 MB; each must convert or end in a clean report, never crash.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+shared=${PERVEDRA_SHARED_DIR:-$root/../shared}
+sizes="1000 10000 100000 1000000"
+rounds=""
+dir=""
+micro=0
+large=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --sizes) sizes=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --dir) dir=$2; shift 2 ;;
+    --micro) micro=1; shift ;;
+    --large) large=1; shift ;;
+    *) echo "usage: scripts/bench.sh [--sizes LIST] [--rounds N] [--dir DIR] [--micro] | --large [--dir DIR]" >&2; exit 2 ;;
+  esac
+done
+
+build=build/bench
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPERVEDRA_BENCH=ON -DPERVEDRA_TESTS=OFF >/dev/null
+cmake --build "$build" -j2 --target pervedra-cli pervedra-floor pervedra-timed pervedra-bench >/dev/null
+cli=$root/$build/app/pervedra-cli
+floor=$root/$build/bench/pervedra-floor
+timer=$root/$build/bench/pervedra-timed
+
+if [ -z "$dir" ]; then
+  if [ -d /dev/shm ] && [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -gt 4000000 ]; then
+    dir=/dev/shm/pervedra-bench
+  else
+    dir=${TMPDIR:-/tmp}/pervedra-bench
+  fi
+fi
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+echo "files in $dir ($(df -P "$dir" | awk 'NR == 2 { print $1 }')); $(nproc) CPUs; load $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# timed OUT CMD...: runs CMD, appends "wall cpu peak_kb" to OUT; a failed run stops the benchmark.
+timed() {
+  local out=$1 err
+  shift
+  err=$(mktemp)
+  if ! "$timer" "$@" >>"$out" 2>"$err"; then
+    echo "failed: $*" >&2
+    cat "$err" >&2
+    exit 1
+  fi
+  rm -f "$err"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# column N of FILE, median
+col() { awk -v c="$2" '{ print $c }' "$1" | median; }
+# median over rounds of column N of A divided by column N of B
+ratio() { paste -d' ' "$1" "$2" | awk -v c="$3" '{ n = $(c); d = $(c + 3); if (d > 0) print n / d }' | median; }
+# median over rounds of B / A (how many times faster A is than B)
+speedup() { ratio "$2" "$1" "$3"; }
+
+if [ "$large" = 1 ]; then
+  echo "== large inputs (by hand; each must convert or end in a clean report)"
+  one() {
+    local name=$1 file=$2 rc=0
+    rm -f "${file%.*}.xml"
+    /usr/bin/time -f '%e s wall, %U s user, %S s system, %M KB peak' -o "$dir/$name.time" \
+      "$cli" "$file" >"$dir/$name.out" 2>"$dir/$name.err" || rc=$?
+    local size=0
+    [ -f "${file%.*}.xml" ] && size=$(stat -c %s "${file%.*}.xml")
+    echo "$name: exit $rc, output $size bytes, $(cat "$dir/$name.time")"
+    sed 's/^/  /' "$dir/$name.out" "$dir/$name.err" | head -5
+    case $rc in 0|2) ;; *) echo "$name: the conversion did not end cleanly" >&2; return 1 ;; esac
+    if [ "$rc" = 0 ] && command -v xmllint >/dev/null; then
+      xmllint --huge --noout --stream "${file%.*}.xml" && echo "  well-formed"
+    fi
+    rm -f "${file%.*}.xml"
+  }
+  # About 215 bytes a line: 5,000,000 lines make a file of 1 GB.
+  [ -f "$dir/gigabyte.mokesis" ] || "$shared/bench/make_payments.sh" 5000000 "$dir/gigabyte.mokesis"
+  echo "gigabyte.mokesis: $(stat -c %s "$dir/gigabyte.mokesis") bytes"
+  one gigabyte "$dir/gigabyte.mokesis"
+  rm -f "$dir/gigabyte.mokesis"
+  # One payment line whose purpose (field 24) is 100 MB long; written to 140 characters.
+  LC_ALL=C awk 'BEGIN { printf "DOC1\t\t20261215\t\tLT01\tName\t\t\t\t\t\t\tLT02\tCreditor\t\t\t\t\t\t\t100\tEUR\t\t"
+    s = "x"; while (length(s) < 100 * 1024 * 1024) s = s s; printf "%s\t\r\n", substr(s, 1, 100 * 1024 * 1024) }' \
+    >"$dir/longline.mokesis"
+  echo "longline.mokesis: $(stat -c %s "$dir/longline.mokesis") bytes"
+  one longline "$dir/longline.mokesis"
+  # One line of 100 MB with no tab at all: not a payment line.
+  head -c $((100 * 1024 * 1024)) /dev/zero | tr '\0' 'y' >"$dir/notabs.mokesis"
+  one notabs "$dir/notabs.mokesis"
+  rm -f "$dir/longline.mokesis" "$dir/notabs.mokesis"
+  exit 0
+fi
+
+printf '%-9s %-6s %9s %9s %9s %9s %8s %9s\n' payments tool wall_s cpu_s peak_MB out_MB MB/s us/paymt
+summary=()
+for n in $sizes; do
+  input=$dir/p$n.mokesis
+  [ -f "$input" ] || "$shared/bench/make_payments.sh" "$n" "$input"
+  r=$rounds
+  if [ -z "$r" ]; then
+    if [ "$n" -le 10000 ]; then r=7; elif [ "$n" -le 100000 ]; then r=3; else r=2; fi
+  fi
+  a=$dir/a$n.times b=$dir/b$n.times c=$dir/c$n.times
+  : >"$a"; : >"$b"; : >"$c"
+  for ((i = 1; i <= r; i++)); do
+    timed "$a" "$cli" "$input"
+    bytes=$(stat -c %s "$dir/p$n.xml")
+    timed "$b" "$floor" "$input" "$dir/floor$n.xml" "$bytes"
+    if [ "$n" -lt 1000000 ] || [ "$i" = 1 ]; then timed "$c" /usr/bin/python3 "$shared/bench/peer_lxml.py" "$n" "$dir/peer$n.xml"; fi
+  done
+  peerbytes=$(stat -c %s "$dir/peer$n.xml")
+  for tool in a b c; do
+    f=$dir/$tool$n.times
+    name=$([ $tool = a ] && echo pervedra || { [ $tool = b ] && echo floor || echo lxml; })
+    out=$([ $tool = c ] && echo "$peerbytes" || echo "$bytes")
+    wall=$(col "$f" 1) cpu=$(col "$f" 2) peak=$(col "$f" 3)
+    printf '%-9s %-6s %9.3f %9.3f %9.1f %9.1f %8.0f %9.2f\n' "$n" "$name" "$wall" "$cpu" "$(echo "$peak / 1024" | bc -l)" \
+      "$(echo "$out / 1000000" | bc -l)" "$(echo "$out / 1000000 / $wall" | bc -l)" "$(echo "$cpu * 1000000 / $n" | bc -l)"
+  done
+  # Ratios only over rounds where the peer ran.
+  pr=$(wc -l <"$c")
+  head -n "$pr" "$a" >"$a.peer"
+  summary+=("$(printf '%-9s floor x%5.2f wall x%5.2f cpu | lxml/pervedra x%6.1f wall x%6.1f cpu (%s rounds) | peak/output x%4.2f' \
+    "$n" "$(ratio "$a" "$b" 1)" "$(ratio "$a" "$b" 2)" "$(speedup "$a.peer" "$c" 1)" "$(speedup "$a.peer" "$c" 2)" "$pr" \
+    "$(echo "$(col "$a" 3) * 1024 / $bytes" | bc -l)")")
+  rm -f "$dir/p$n.xml" "$dir/floor$n.xml" "$dir/peer$n.xml" "$a.peer"
+done
+echo
+echo "medians of per-round ratios (pervedra / floor; lxml / pervedra):"
+printf '%s\n' "${summary[@]}"
+
+if [ "$micro" = 1 ]; then
+  echo
+  "$build/bench/pervedra-bench" --benchmark_min_time=0.2
+fi
