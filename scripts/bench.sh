@@ -42,7 +42,7 @@ while [ $# -gt 0 ]; do
 done
 
 build=build/bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPERVEDRA_BENCH=ON -DPERVEDRA_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPERVEDRA_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target pervedra-cli pervedra-floor pervedra-timed pervedra-bench >/dev/null
 cli=$root/$build/app/pervedra-cli
 floor=$root/$build/bench/pervedra-floor

@@ -1,0 +1,252 @@
+#!/usr/bin/env bash
+# Faults from outside, driven through the real pervedra-cli:
+#
+#   faults.sh CASE CLI [PROBE]
+#
+# CASE is one of the functions below. Each sets up a folder, breaks something
+# the way the world breaks it (rights, a full disk, a file size limit, an
+# input that is not a file), runs the program, and checks what the user is
+# left with: no confirmation, a clear message, exit code 2, no .xml that is
+# partial or new, an old .xml unchanged, no temporary file, no Klaidos.log.
+# Exit 77 marks a case this machine cannot set up (CTest counts it skipped).
+set -euo pipefail
+case_name=$1
+cli=$2
+probe=${3:-}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pervedra-faults-XXXXXX")
+cleanup() {
+  chmod -R u+rwx "$work" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# Open to others: some cases run the program as nobody.
+chmod 755 "$work"
+cp "$cli" "$work/pervedra-cli"
+chmod 755 "$work/pervedra-cli"
+cli=$work/pervedra-cli
+dir=$work/d
+mkdir "$dir"
+chmod 777 "$dir"
+
+fail() {
+  echo "FAIL [$case_name]: $*" >&2
+  echo "--- stdout" >&2
+  cat "$work/stdout" >&2 2>/dev/null || true
+  echo "--- stderr" >&2
+  cat "$work/stderr" >&2 2>/dev/null || true
+  exit 1
+}
+
+# A payment file of N lines (25 fields each, Windows-1257, CR LF).
+payments() {
+  LC_ALL=C awk -v n="$1" 'BEGIN { for (i = 1; i <= n; i++)
+    printf "DOC%07d\t\t20261215\t\tLT107300010000000000\tUAB \320iaur\353s %d\t300000000\tHABALT22XXX\t\t\t\t\tLT107044060000000000\tOna Kazlauskien\353\t100000000\t\t\t\t\t\t%d\tEUR\t\tS\340skaita Nr. %d\t\r\n", i, i, i * 101, i }'
+}
+
+# The bytes a file holds, as a checksum; "none" when it does not exist.
+fingerprint() { if [ -e "$1" ]; then sha256sum <"$1" | cut -d' ' -f1; else echo none; fi; }
+
+# Runs the program in $dir with the given command prefix (a user switch, a
+# resource limit) and records stdout, stderr and the exit code in $rc.
+run() {
+  rc=0
+  (cd "$dir" && "$@") >"$work/stdout" 2>"$work/stderr" </dev/null || rc=$?
+}
+
+as_nobody() {
+  if [ "$(id -u)" -ne 0 ]; then
+    "$@"
+  else
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
+  fi
+}
+need_nobody() {
+  if [ "$(id -u)" -eq 0 ] && ! command -v setpriv >/dev/null; then
+    echo "SKIP: running as root without setpriv, rights cannot be taken away" >&2
+    exit 77
+  fi
+}
+
+# The user's view after a conversion that must fail: $1 is the expected
+# message (UTF-8, a fixed string), $2 the output file, $3 its fingerprint before.
+expect_refused() {
+  local message=$1 output=$2 before=$3
+  [ "$rc" -eq 2 ] || fail "exit code $rc, expected 2"
+  ! grep -q "Sukurtas" "$work/stdout" || fail "a confirmation was shown"
+  grep -qF "$message" "$work/stderr" || fail "no message \"$message\""
+  [ "$(fingerprint "$output")" = "$before" ] || fail "$output was created or changed"
+  [ -z "$(find "$dir" -name '.pervedra-*' -print -quit)" ] || fail "a temporary file was left: $(ls -a "$dir")"
+  [ ! -e "$dir/Klaidos.log" ] || fail "a failure report was written for an ordinary fault"
+}
+
+cannot_write="Nepavyko įrašyti XML failo"
+not_payments="nurodytas failas nėras LITAS-ESIS  mokesis formato failas"
+
+# The folder of the payment file is not writable: nothing can be created there.
+unwritable_folder() {
+  need_nobody
+  payments 3 >"$dir/a.mokesis"
+  chmod 644 "$dir/a.mokesis"
+  printf 'old' >"$dir/a.xml"
+  local before
+  before=$(fingerprint "$dir/a.xml")
+  chmod 555 "$dir"
+  run as_nobody "$cli" a.mokesis
+  expect_refused "$cannot_write" "$dir/a.xml" "$before"
+  grep -qx "a.xml" "$work/stderr" || fail "the message does not name the file"
+  # Without an old file, none appears either.
+  rm -f "$work/stdout"
+  chmod 777 "$dir" && rm "$dir/a.xml" && chmod 555 "$dir"
+  run as_nobody "$cli" a.mokesis
+  expect_refused "$cannot_write" "$dir/a.xml" none
+}
+
+# The output file exists and is read-only: it is left as it is, whoever asks.
+readonly_output() {
+  payments 3 >"$dir/a.mokesis"
+  printf 'keep me' >"$dir/a.xml"
+  chmod 444 "$dir/a.xml"
+  local before
+  before=$(fingerprint "$dir/a.xml")
+  run "$cli" a.mokesis
+  expect_refused "$cannot_write" "$dir/a.xml" "$before"
+  need_nobody
+  run as_nobody "$cli" a.mokesis
+  expect_refused "$cannot_write" "$dir/a.xml" "$before"
+}
+
+# A file size limit stops the write midway (ulimit -f, with SIGXFSZ ignored so
+# that write() fails with EFBIG instead of killing the process).
+file_size_limit() {
+  payments 400 >"$dir/a.mokesis"  # about 600 KB of XML
+  printf 'previous conversion' >"$dir/a.xml"
+  local before
+  before=$(fingerprint "$dir/a.xml")
+  run bash -c 'trap "" XFSZ; ulimit -f 64; exec "$@"' limit "$cli" a.mokesis
+  expect_refused "$cannot_write" "$dir/a.xml" "$before"
+  rm "$dir/a.xml"
+  run bash -c 'trap "" XFSZ; ulimit -f 64; exec "$@"' limit "$cli" a.mokesis
+  expect_refused "$cannot_write" "$dir/a.xml" none
+}
+
+# The disk fills up during the write: a 256 KB file system of its own in a
+# private mount namespace (root only).
+disk_full() {
+  if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
+    echo "SKIP: cannot mount a small file system here" >&2
+    exit 77
+  fi
+  payments 400 >"$work/a.mokesis"
+  printf 'previous conversion' >"$work/old.xml"
+  # Inside the namespace: mount, put the input and an old output in, convert,
+  # and copy out what is left before the mount goes away.
+  rc=0
+  unshare -m bash -c '
+    set -e
+    mount -t tmpfs -o size=256k tmpfs "$1"
+    cp "$2/a.mokesis" "$2/old.xml" "$1/"
+    mv "$1/old.xml" "$1/a.xml"
+    rc=0
+    (cd "$1" && "$3" a.mokesis) >"$2/stdout" 2>"$2/stderr" </dev/null || rc=$?
+    ls -A "$1" >"$2/listing"
+    cp "$1/a.xml" "$2/after.xml" 2>/dev/null || true
+    exit $rc' fill "$dir" "$work" "$cli" || rc=$?
+  [ "$rc" -eq 2 ] || fail "exit code $rc, expected 2"
+  ! grep -q "Sukurtas" "$work/stdout" || fail "a confirmation was shown"
+  grep -qF "$cannot_write" "$work/stderr" || fail "no message"
+  cmp -s "$work/old.xml" "$work/after.xml" || fail "the old a.xml was changed"
+  [ "$(cat "$work/listing" | tr '\n' ' ')" = "a.mokesis a.xml " ] || fail "left on the disk: $(cat "$work/listing")"
+}
+
+# Inputs that are not a readable file: each reads as an empty file, so the
+# user is told it is not a payment file, and nothing is written.
+unreadable_input() {
+  printf 'old' >"$dir/x.xml"
+  local before
+  before=$(fingerprint "$dir/x.xml")
+  # A folder of that name.
+  mkdir "$dir/x.mokesis"
+  run "$cli" x.mokesis
+  expect_refused "$not_payments" "$dir/x.xml" "$before"
+  rmdir "$dir/x.mokesis"
+  # A named pipe with no writer: must not hang.
+  mkfifo "$dir/x.mokesis"
+  run timeout 20 "$cli" x.mokesis
+  [ "$rc" -ne 124 ] || fail "the program hung on a named pipe"
+  expect_refused "$not_payments" "$dir/x.xml" "$before"
+  rm "$dir/x.mokesis"
+  # A symbolic link to nothing.
+  ln -s "$dir/gone.mokesis" "$dir/x.mokesis"
+  run "$cli" x.mokesis
+  expect_refused "$not_payments" "$dir/x.xml" "$before"
+  rm "$dir/x.mokesis"
+  # A file that is gone by the time the program looks.
+  payments 2 >"$dir/x.mokesis"
+  rm "$dir/x.mokesis"
+  run "$cli" x.mokesis
+  expect_refused "$not_payments" "$dir/x.xml" "$before"
+  # A payment file without read rights.
+  need_nobody
+  payments 2 >"$dir/x.mokesis"
+  chmod 000 "$dir/x.mokesis"
+  run as_nobody "$cli" x.mokesis
+  expect_refused "$not_payments" "$dir/x.xml" "$before"
+}
+
+# Eight failing processes at a time append their reports to one Klaidos.log:
+# every report must arrive whole, separated, none interleaved with another.
+concurrent_log() {
+  [ -n "$probe" ] || fail "no probe program given"
+  cp "$probe" "$work/probe"
+  local rounds=4 each=8 long
+  # A long argument makes each report tens of KB, far beyond a pipe's atomic size.
+  long=$(head -c 40000 /dev/zero | tr '\0' 'x')
+  for ((r = 0; r < rounds; r++)); do
+    local pids=()
+    for ((i = 0; i < each; i++)); do
+      (cd "$dir" && exec "$work/probe" error "R${r}P${i}-$long-R${r}P${i}") >/dev/null 2>&1 </dev/null &
+      pids+=($!)
+    done
+    for pid in "${pids[@]}"; do
+      rc=0
+      wait "$pid" || rc=$?
+      [ "$rc" -eq 1 ] || fail "a probe ended with $rc, expected 1"
+    done
+  done
+  python3 - "$dir/Klaidos.log" $((rounds * each)) <<'PY' || fail "Klaidos.log is not a list of whole reports"
+import re, sys
+log = open(sys.argv[1], 'rb').read()
+expected = int(sys.argv[2])
+separator = b'=' * 128
+parts = log.split(separator)
+if parts[-1] != b'':
+    sys.exit('the log does not end with a separator')
+reports = parts[:-1]
+if len(reports) != expected:
+    sys.exit('%d reports, expected %d' % (len(reports), expected))
+seen = set()
+for n, report in enumerate(reports):
+    text = report
+    if not text.endswith(b'\r\n'):
+        sys.exit('report %d does not end with a line end before its separator' % n)
+    if not re.match(rb'\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\r\n', text):
+        sys.exit('report %d does not start with its time stamp' % n)
+    if text.count(b'Klaida: BASE/EG_ARG(1) 1081') != 1:
+        sys.exit('report %d: not exactly one error line' % n)
+    tags = set(re.findall(rb'R\dP\d', text))
+    if len(tags) != 1:
+        sys.exit('report %d mixes the texts of %s' % (n, sorted(tags)))
+    tag = tags.pop()
+    if not re.search(rb'"' + tag + rb'-x{40000}-' + tag + rb'"', text):
+        sys.exit('report %d: the argument of %s is not whole' % (n, tag))
+    if any(len(run) != 40000 for run in re.findall(rb'x{100,}', text)):
+        sys.exit('report %d holds a piece of another' % n)
+    seen.add(tag)
+if len(seen) != expected:
+    sys.exit('%d distinct processes reported, expected %d' % (len(seen), expected))
+PY
+}
+
+"$case_name"
+echo "ok: $case_name"
