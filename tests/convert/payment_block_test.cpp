@@ -34,7 +34,10 @@ std::string blockOf(const std::map<int, std::string_view>& fields) {
   const std::string& out = system.files["/in/p.xml"];
   const std::size_t begin = out.find("    <PmtInf>\r\n");
   const std::size_t end = out.find("    </PmtInf>\r\n");
-  if (begin == std::string::npos || end == std::string::npos) return out;
+  if (begin == std::string::npos || end == std::string::npos) {
+    ADD_FAILURE() << "no PmtInf element in\n" << out;
+    return "";
+  }
   return out.substr(begin, end + 15 - begin);
 }
 
