@@ -51,32 +51,6 @@ std::string_view prefixOf(std::string_view name) {
   return prefix;
 }
 
-// Whether a leaf text starting with "<!" may stand in the output unchanged: a
-// single comment or CDATA section of printable ASCII, perhaps followed by white
-// space, which is well-formed in any encoding. Anything else, such as a
-// payment field that happens to begin with "<!", is written as text so that
-// the file stays XML.
-bool isPassThroughMarkup(std::string_view text) {
-  for (char c : text) {
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 0x7F || (b < 0x20 && b != '\t' && b != '\n' && b != '\r')) return false;
-  }
-  text = text.substr(0, text.find_last_not_of(" \t\r\n") + 1);
-  constexpr std::string_view kCommentOpen = "<!--", kCommentClose = "-->";
-  if (text.size() >= kCommentOpen.size() + kCommentClose.size() && text.starts_with(kCommentOpen) &&
-      text.ends_with(kCommentClose)) {
-    std::string_view inner = text.substr(kCommentOpen.size(), text.size() - kCommentOpen.size() - kCommentClose.size());
-    return inner.find("--") == std::string_view::npos && !inner.ends_with('-');
-  }
-  constexpr std::string_view kCdataOpen = "<![CDATA[", kCdataClose = "]]>";
-  if (text.size() >= kCdataOpen.size() + kCdataClose.size() && text.starts_with(kCdataOpen) &&
-      text.ends_with(kCdataClose)) {
-    std::string_view inner = text.substr(kCdataOpen.size(), text.size() - kCdataOpen.size() - kCdataClose.size());
-    return inner.find(kCdataClose) == std::string_view::npos;
-  }
-  return false;
-}
-
 // Writes one tree into one growing buffer: an element's content is appended
 // where it finally stands, never built apart and copied into its parent.
 class Serialiser {
@@ -161,13 +135,14 @@ class Serialiser {
   }
 
   // Whether `name` gets a namespace declaration here: its prefix is in the
-  // table and differs from the one already declared (`declaration` receives
-  // the table's text). A prefix counts as declared only when equal: "a" inside
-  // an element that declared "ab" is not in scope and must be declared.
+  // table and is new (`declaration` receives the table's text). A prefix is
+  // new unless the one already declared begins with it, so "a" inside an
+  // element that declared "ab" counts as declared; keeping the table's
+  // prefixes apart is the builder's duty.
   bool declaredPrefix(std::string_view name, OptionalText current, std::string_view& declaration) {
     if (!table_) return false;
     std::string_view prefix = prefixOf(name);
-    if (prefix.empty() || (current.given && current.text == prefix) || !table_->has(prefix)) return false;
+    if (prefix.empty() || (current.given && current.text.starts_with(prefix)) || !table_->has(prefix)) return false;
     const Value& text = table_->get(prefix);
     if (!isText(text)) {
       raiseArgumentError("+", text);
@@ -184,9 +159,10 @@ class Serialiser {
   void writeAttribute(std::string& to, const XmlNode::Pair& pair) {
     to += ' ';
     to.append(pair.key, 1);
-    // A bare name is not XML; a missing value is written as an empty one.
+    // A missing value leaves the name alone, without "=" or quotes.
+    if (isMissing(pair.value)) return;
     to.append("=\"");
-    if (!isMissing(pair.value)) appendXmlText(to, pair.value, kMissing, plainFlag_);
+    appendXmlText(to, pair.value, kMissing, plainFlag_);
     to += '"';
   }
 
@@ -238,8 +214,10 @@ class Serialiser {
         frame.at();
         appendXmlText(out_, list);
       }
-    } else if (const std::string* text = std::get_if<std::string>(&value);
-               text && text->starts_with("<!") && isPassThroughMarkup(*text)) {
+    } else if (const std::string* text = std::get_if<std::string>(&value); text && text->starts_with("<!")) {
+      // Markup the program built itself (a comment, a CDATA section, ...) goes
+      // out byte for byte; texts from a payment file never arrive here as
+      // plain leaves, the conversion stores them as FormatArgs.
       out_.append(*text);
     } else {
       appendXmlText(out_, value, kMissing, plainFlag_);

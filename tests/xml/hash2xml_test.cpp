@@ -142,8 +142,10 @@ TEST(Hash2xml, IndentedLayoutEdgeCases) {
        "<R x=\"2\" y=\"4\">\r\n  <B>1</B>\r\n  <C>3</C>\r\n</R>\r\n"},
       {"both markers of one name are both written", makeNode({{"@a", t("1")}, {"#a", t("2")}}),
        "<R a=\"1\" a=\"2\"></R>\r\n"},
-      {"a missing attribute value is written empty", makeNode({{"@a", Missing{}}, {"B", t("1")}}),
-       "<R a=\"\">\r\n  <B>1</B>\r\n</R>\r\n"},
+      {"a missing attribute value writes the name alone", makeNode({{"@a", Missing{}}, {"B", t("1")}}),
+       "<R a>\r\n  <B>1</B>\r\n</R>\r\n"},
+      {"a missing attribute value among others", makeNode({{"@a", t("1")}, {"#b", Missing{}}, {"@c", t("2")}}),
+       "<R a=\"1\" b c=\"2\"></R>\r\n"},
       {"an empty FormatArgs gives empty content", makeNode({{"A", makeList()}}), "<R>\r\n  <A></A>\r\n</R>\r\n"},
       {"a list ending in missing is FormatArgs", makeNode({{"A", makeList({t("v"), Missing{}, true})}}),
        "<R>\r\n  <A>v</A>\r\n</R>\r\n"},
@@ -165,31 +167,42 @@ TEST(Hash2xml, OtherLevels) {
   EXPECT_EQ(full(Missing{}, entry, n("-2")), "t<B>2</B>") << "no declaration without a name";
 }
 
-TEST(Hash2xml, LeafTextsBeginningWithMarkupOpenerPassThroughWhenWellFormed) {
+TEST(Hash2xml, LeafTextsBeginningWithMarkupOpenerAreWrittenUnchanged) {
+  const char* const texts[] = {
+      "<![CDATA[a<b&c]]>",
+      "<!-- note -->",
+      "<!--x-->  ",          // no trimming
+      "<!x",                 // neither a comment nor CDATA
+      "<!-- a -- b -->",     // not even a well-formed comment
+      "<![CDATA[a]]>b]]>",
+      "<!-- a",              // unterminated
+      "<!-- \xE0 -->",        // no code-page conversion
+      "<!-- \x01 -->",        // no control-byte mend
+      "<!",
+  };
+  for (const char* text : texts) {
+    EXPECT_EQ(compact(makeNode({{"L", t(text)}})), "<R><L>" + std::string(text) + "</L></R>") << text;
+    // Conversion off changes nothing either.
+    EXPECT_EQ(compact(makeNode({{"L", t(text)}}), true), "<R><L>" + std::string(text) + "</L></R>") << text;
+  }
+  EXPECT_EQ(HASH2XML("R", makeNode({{"L", t("<!x & \xE0")}})), kDeclaration + "<R>\r\n  <L><!x & \xE0</L>\r\n</R>\r\n")
+      << "indented layout";
+
+  // Only a text leaf passes: the same opener elsewhere is escaped like any text.
   struct Case {
     const char* what;
-    const char* text;
-    std::string written;
+    NodeRef node;
+    std::string expected;
   };
-  const Case cases[] = {
-      {"CDATA section", "<![CDATA[a<b&c]]>", "<![CDATA[a<b&c]]>"},
-      {"comment", "<!-- note -->", "<!-- note -->"},
-      {"unchanged: no trim", "<!--x-->  ", "<!--x-->  "},
-      // Markup that would break the document is written as text instead.
-      {"not a comment or CDATA", "<!x", "&lt;!x"},
-      {"double hyphen inside a comment", "<!-- a -- b -->", "&lt;!-- a -- b --&gt;"},
-      {"comment ending in a hyphen", "<!-- a --->", "&lt;!-- a ---&gt;"},
-      {"CDATA end inside CDATA", "<![CDATA[a]]>b]]>", "&lt;![CDATA[a]]&gt;b]]&gt;"},
-      {"unterminated", "<!-- a", "&lt;!-- a"},
-      {"non-ASCII inside", "<!-- \xE0 -->", "&lt;!-- \xC4\x85 --&gt;"},
-      {"a control byte inside", "<!-- \x01 -->", "&lt;!-- ? --&gt;"},
+  const Case escaped[] = {
+      {"text content", makeNode({{"", t("<!-- c -->")}}), "<R>&lt;!-- c --&gt;</R>"},
+      {"text content, not markup", makeNode({{"", t("<!x \xE0")}}), "<R>&lt;!x \xC4\x85</R>"},
+      {"attribute value", makeNode({{"@a", t("<!-- c -->")}}), "<R a=\"&lt;!-- c --&gt;\"></R>"},
+      {"attribute value, not markup", makeNode({{"#a", t("<!x")}}), "<R a=\"&lt;!x\"></R>"},
+      {"opener after a leading space", makeNode({{"L", t(" <!x")}}), "<R><L>&lt;!x</L></R>"},
+      {"FormatArgs leaf", makeNode({{"L", makeList({t("<!x"), Missing{}, true})}}), "<R><L>&lt;!x</L></R>"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(compact(makeNode({{"L", t(c.text)}})), "<R><L>" + c.written + "</L></R>") << c.what;
-  }
-  // As text content or an attribute value the same text is always escaped.
-  EXPECT_EQ(compact(makeNode({{"", t("<!-- c -->")}})), "<R>&lt;!-- c --&gt;</R>");
-  EXPECT_EQ(compact(makeNode({{"@a", t("<!-- c -->")}})), "<R a=\"&lt;!-- c --&gt;\"></R>");
+  for (const Case& c : escaped) EXPECT_EQ(compact(c.node), c.expected) << c.what;
 }
 
 // What each kind of value becomes under each kind of key, conversion on.
@@ -209,7 +222,7 @@ TEST(Hash2xml, EveryKindUnderEveryKey) {
       {"date", Date{2024, 1, 31}, "<K>2024-01-31</K>", "2024-01-31", "2024-01-31"},
       {"date-time", DateTime{{2026, 12, 14}, 9, 5, 7, 0}, "<K>2026-12-14T09:05:07+02:00</K>",
        "2026-12-14T09:05:07+02:00", "2026-12-14T09:05:07+02:00"},
-      {"missing", Missing{}, "", "", ""},
+      {"missing", Missing{}, "", "", "(bare)"},
       {"logical", true, "<K></K>", "", ""},
       {"node", child, "<K><C>1</C></K>", "", ""},
       {"FormatArgs", makeList({t("abc"), n("2"), true}), "<K>ab</K>", "ab", ""},
@@ -225,7 +238,10 @@ TEST(Hash2xml, EveryKindUnderEveryKey) {
       EXPECT_THROW(compact(makeNode({{"", c.value}})), RuntimeError);
     else
       EXPECT_EQ(compact(makeNode({{"", c.value}})), "<R>" + c.asText + "</R>");
-    EXPECT_EQ(compact(makeNode({{"@a", c.value}})), "<R a=\"" + c.asAttribute + "\"></R>");
+    if (c.asAttribute == "(bare)")
+      EXPECT_EQ(compact(makeNode({{"@a", c.value}})), "<R a></R>");
+    else
+      EXPECT_EQ(compact(makeNode({{"@a", c.value}})), "<R a=\"" + c.asAttribute + "\"></R>");
   }
 }
 
@@ -300,14 +316,34 @@ TEST_F(Hash2xmlNamespaces, DeclaredOnceWhereThePrefixIsFirstUsed) {
       {"a NodeList leaf passes its prefix to the list's nodes", "Doc",
        makeNode({{"p:L", makeList({makeNode({{"p:X", t("1")}})})}}),
        "<Doc><p:L xmlns:p=\"urn:p\"><p:X>1</p:X></p:L></Doc>"},
-      // "a" is not in scope inside an element that declared only "ab".
+      // A declared prefix that begins with the element's prefix counts as it.
       {"a shorter prefix inside a longer one that begins with it", "ab:Doc", makeNode({{"a:X", t("1")}}),
-       "<ab:Doc xmlns:ab=\"urn:ab\"><a:X xmlns:a=\"urn:a\">1</a:X></ab:Doc>"},
+       "<ab:Doc xmlns:ab=\"urn:ab\"><a:X>1</a:X></ab:Doc>"},
+      {"a shorter prefix node inside a longer one, and its leaves", "ab:Doc",
+       makeNode({{"a:N", makeNode({{"a:X", t("1")}, {"ab:Y", t("2")}})}}),
+       "<ab:Doc xmlns:ab=\"urn:ab\"><a:N><a:X>1</a:X><ab:Y>2</ab:Y></a:N></ab:Doc>"},
+      {"a longer prefix inside a shorter one is declared", "a:Doc", makeNode({{"ab:X", t("1")}}),
+       "<a:Doc xmlns:a=\"urn:a\"><ab:X xmlns:ab=\"urn:ab\">1</ab:X></a:Doc>"},
   };
   for (const Case& c : cases) EXPECT_EQ(write(c.name, c.node), c.expected) << c.what;
 
-  EXPECT_EQ(write("p:Doc", makeNode({{"p:L", t("1")}}), t("p")), "<p:Doc><p:L>1</p:L></p:Doc>")
-      << "a prefix declared by the caller";
+  struct CallerCase {
+    const char* what;
+    const char* name;
+    const char* prefix;
+    std::string expected;
+  };
+  const CallerCase byCaller[] = {
+      {"the same prefix", "p:Doc", "p", "<p:Doc><p:L>1</p:L></p:Doc>"},
+      {"a longer prefix that begins with it", "a:Doc", "ab", "<a:Doc><a:L>1</a:L></a:Doc>"},
+      {"a shorter prefix", "ab:Doc", "a", "<ab:Doc xmlns:ab=\"urn:ab\"><ab:L>1</ab:L></ab:Doc>"},
+      {"the empty prefix declares nothing in scope", "p:Doc", "", "<p:Doc xmlns:p=\"urn:p\"><p:L>1</p:L></p:Doc>"},
+  };
+  for (const CallerCase& c : byCaller) {
+    const std::string prefix = c.name;
+    NodeRef node = makeNode({{prefix.substr(0, prefix.find(':')) + ":L", t("1")}});
+    EXPECT_EQ(write(c.name, node, t(c.prefix)), c.expected) << "declared by the caller: " << c.what;
+  }
 }
 
 TEST_F(Hash2xmlNamespaces, ADeclarationThatIsNoTextIsAnArgumentError) {
