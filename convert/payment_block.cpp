@@ -52,15 +52,24 @@ std::string paymentInfoId(const DateTime& now, long long count) {
   return id;
 }
 
-// FormatArgs {text, limit, true}: the first `limit` characters, escaped, in UTF-8.
-Value cutText(std::string_view text, int limit) {
-  return makeList({std::string(text), Decimal::fromInteger(limit), true});
+// FormatArgs {text, format, true}, filled in place: a list literal would
+// copy the text once more.
+Value formatArgs(std::string_view text, Value format) {
+  ListRef args = makeList();
+  args->reserve(3);
+  args->append(std::string(text));
+  args->append(std::move(format));
+  args->append(true);
+  return args;
 }
+
+// FormatArgs {text, limit, true}: the first `limit` characters, escaped, in UTF-8.
+Value cutText(std::string_view text, int limit) { return formatArgs(text, Decimal::fromInteger(limit)); }
 
 // FormatArgs {text, missing, true} is written exactly as a plain text leaf,
 // except that a plain leaf beginning with "<!" would be copied into the file
 // unescaped. Texts from the payment file must never shape the markup.
-Value fileText(std::string_view text) { return makeList({std::string(text), Missing{}, true}); }
+Value fileText(std::string_view text) { return formatArgs(text, Missing{}); }
 
 Value plain(std::string_view text) { return std::string(text); }
 
