@@ -5,6 +5,7 @@
 #include "convert/payment_block.h"
 #include "errors/frame.h"
 #include "errors/raise.h"
+#include "platform/system.h"
 #include "xml/hash2xml.h"
 
 namespace pervedra {
@@ -35,6 +36,8 @@ void DocumentText::appendBlock(const NodeRef& entry, Here here) {
     // first block's size each avoids regrowing a buffer of hundreds of MB.
     const std::size_t block = text_.size() - before;
     text_.reserve(kFrontRoom + (block + block / 4) * expectedBlocks_ + 4096);
+    // Filled once, front to back: large pages make its first touch cheap.
+    currentSystem().adviseLargeBuffer(text_.data() + text_.size(), text_.capacity() - text_.size());
   }
 }
 

@@ -1,12 +1,14 @@
 // Whole-file reading, exclusive writing and shared appending on POSIX.
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "platform/native.h"
@@ -74,6 +76,22 @@ bool isReadOnly(const std::filesystem::path& path, const struct stat& info) {
 
 }  // namespace
 
+void adviseLargeBuffer(void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  // Below a few huge pages the advice buys nothing. The range is taken
+  // inward to whole pages: the pages around it may hold other data.
+  constexpr std::size_t kWorthIt = std::size_t{8} << 20;
+  if (bytes < kWorthIt) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto from = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+  const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
   // O_NONBLOCK keeps a named pipe from blocking the open; it is then refused
   // below like any file that is not regular.
@@ -81,7 +99,12 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
   if (file.get() < 0) return std::nullopt;
   struct stat info {};
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  // A file of many MB is read into large pages: faulting in 4 KB pages costs
+  // more than the read itself.
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
+  adviseLargeBuffer(bytes.data(), bytes.capacity());
+  bytes.resize(static_cast<std::size_t>(info.st_size));
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t got = ::read(file.get(), bytes.data() + done, std::min(bytes.size() - done, kMaxChunk));

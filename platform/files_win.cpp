@@ -115,4 +115,8 @@ bool appendShared(const std::filesystem::path& path, std::string_view bytes) {
   return file.close() && written;
 }
 
+// Windows gives large pages only to accounts holding SeLockMemoryPrivilege,
+// and only at allocation: nothing to advise afterwards.
+void adviseLargeBuffer(void*, std::size_t) {}
+
 }  // namespace pervedra::native

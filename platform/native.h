@@ -21,6 +21,7 @@ void endThreadDialogs();
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 WriteStatus writeWholeFile(const std::filesystem::path& path, std::string_view bytes);
 bool appendShared(const std::filesystem::path& path, std::string_view bytes);
+void adviseLargeBuffer(void* data, std::size_t bytes);
 
 std::string commandLine();
 std::optional<std::string> osVersionValue(std::string_view name);

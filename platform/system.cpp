@@ -34,6 +34,8 @@ System* gInstalled = nullptr;
 
 }  // namespace
 
+void System::adviseLargeBuffer(void* data, std::size_t bytes) { native::adviseLargeBuffer(data, bytes); }
+
 System& currentSystem() {
   static NativeSystem platform;
   return gInstalled ? *gInstalled : platform;

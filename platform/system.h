@@ -48,6 +48,12 @@ class System {
   // Appends `bytes` in one write to `path`, opened for shared reading and
   // writing and created when missing. Returns false when nothing could be written.
   virtual bool appendShared(const std::filesystem::path& path, std::string_view bytes) = 0;
+  // Advice that the memory [data, data + bytes), reserved but not yet
+  // written, is about to be filled once (a document of hundreds of MB): the
+  // system may back it with large pages, so that its first touch costs a
+  // fault per 2 MB rather than per 4 KB. Changes no byte; ignored where not
+  // supported. The default asks the platform.
+  virtual void adviseLargeBuffer(void* data, std::size_t bytes);
 
   // The process command line as the system reports it (Windows-1257).
   virtual std::string commandLine() = 0;

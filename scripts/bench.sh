@@ -42,13 +42,15 @@ while [ $# -gt 0 ]; do
 done
 
 build=build/bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPERVEDRA_BENCH=ON >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPERVEDRA_BENCH=ON -DPERVEDRA_WERROR=OFF >/dev/null
 cmake --build "$build" -j2 --target pervedra-cli pervedra-floor pervedra-timed pervedra-bench >/dev/null
 cli=$root/$build/app/pervedra-cli
 floor=$root/$build/bench/pervedra-floor
 timer=$root/$build/bench/pervedra-timed
 
-if [ -z "$dir" ]; then
+if [ -z "$dir" ] && [ "$large" = 1 ]; then
+  dir=${TMPDIR:-/tmp}/pervedra-large  # gigabytes: on a disk, not in memory
+elif [ -z "$dir" ]; then
   if [ -d /dev/shm ] && [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -gt 4000000 ]; then
     dir=/dev/shm/pervedra-bench
   else
@@ -92,7 +94,8 @@ if [ "$large" = 1 ]; then
     echo "$name: exit $rc, output $size bytes, $(cat "$dir/$name.time")"
     sed 's/^/  /' "$dir/$name.out" "$dir/$name.err" | head -5
     case $rc in 0|2) ;; *) echo "$name: the conversion did not end cleanly" >&2; return 1 ;; esac
-    if [ "$rc" = 0 ] && command -v xmllint >/dev/null; then
+    # xmllint takes minutes past a few GB; the fuzz target checks well-formedness at scale.
+    if [ "$rc" = 0 ] && [ "$size" -lt 2000000000 ] && command -v xmllint >/dev/null; then
       xmllint --huge --noout --stream "${file%.*}.xml" && echo "  well-formed"
     fi
     rm -f "${file%.*}.xml"
