@@ -21,7 +21,7 @@ void writeJoined(ValueTextWriter& out, const std::vector<std::wstring>& items) {
 
 std::vector<std::wstring> splitCommandLine(std::wstring_view commandLine, Here here) {
   std::vector<std::wstring> result;
-  const Wide line{&commandLine};
+  const Wide<std::wstring_view> line{&commandLine};
   const WideList shown{&result};
   Frame frame(here, "SPLITCOMMANDLINE", {line}, {shown});
   bool inArgument = false, quoted = false;
@@ -45,7 +45,7 @@ std::vector<std::wstring> splitCommandLine(std::wstring_view commandLine, Here h
 
 std::vector<std::wstring> commandArguments(std::wstring_view commandLine, Here here) {
   std::vector<std::wstring> result;
-  const Wide line{&commandLine};
+  const Wide<std::wstring_view> line{&commandLine};
   const WideList shown{&result};
   Frame frame(here, "COMMANDARGUMENTS", {line}, {shown});
   result = splitCommandLine(commandLine);
