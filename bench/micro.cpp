@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/document_text.h"
 #include "convert/mokesis2sepa.h"
@@ -135,15 +136,44 @@ void BM_HASH2XML(benchmark::State& state) {
   MemorySystem system;
   const PaymentFile file = paymentLinesOf(paymentFileBytes(static_cast<std::size_t>(state.range(0))));
   const NodeRef root = documentTree(file);
-  std::size_t bytes = 0;
+  // One buffer, sized once and reused: the serialiser alone is measured,
+  // not the growth and first touch of a new buffer.
+  std::string text;
+  appendHash2Xml(text, "Document", root);
+  const std::size_t bytes = text.size();
   for (auto _ : state) {
-    std::string text = HASH2XML("Document", root);
-    bytes = text.size();
+    text.clear();
+    appendHash2Xml(text, "Document", root);
     benchmark::DoNotOptimize(text.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_HASH2XML)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// HASH2XML as the conversion calls it: one {PmtInf} entry at a time, its tree
+// just built and still in the cache, appended to the document's buffer.
+void BM_HASH2XML_block(benchmark::State& state) {
+  MemorySystem system;
+  const PaymentFile file = paymentLinesOf(paymentFileBytes(64));
+  BatchTotals totals;
+  std::vector<NodeRef> entries;
+  for (const PaymentLine& line : file) {
+    entries.push_back(makeNode());
+    entries.back()->set("PmtInf", PMTINFNODE(line, totals));
+  }
+  const Value level = Decimal::fromInteger(2), missing{};
+  std::string text;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    text.clear();
+    for (const NodeRef& entry : entries) appendHash2Xml(text, missing, entry, level, missing, missing, missing);
+    bytes += text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(entries.size()));
+}
+BENCHMARK(BM_HASH2XML_block);
 
 // Building the blocks' trees alone (PMTINFNODE), without writing them.
 void BM_PMTINFNODE(benchmark::State& state) {

@@ -1,5 +1,7 @@
 #include "xml/hash2xml.h"
 
+#include <cstring>
+
 #include "errors/frame.h"
 #include "errors/raise.h"
 #include "xml/xmltext.h"
@@ -87,24 +89,36 @@ class Serialiser {
     }
 
     if (declaration || level == -2) out_.append(kXmlDeclaration);
-    indent(level - 1);
-    out_ += '<';
-    out_.append(name.text);
-    if (!ownDeclaration.empty()) {
-      out_ += ' ';
-      out_.append(ownDeclaration);
+    bool hasText = false, hasAttributes = false;
+    for (const XmlNode::Pair& pair : node) {
+      hasText |= pair.key.empty();
+      hasAttributes |= isAttributeKey(pair.key);
     }
-    const std::size_t tagEnd = out_.size();
-    if (!inOrder) {
-      for (const XmlNode::Pair& pair : node)
-        if (isAttributeKey(pair.key)) writeAttribute(out_, pair);
-    }
-    out_ += '>';
-
     // Text content takes the element out of block layout, wherever it stands.
-    bool block = level >= 0 && !node.has("");
-    const std::size_t lineEndAt = out_.size();
-    if (block) out_.append(kLineEnd);
+    bool block = level >= 0 && !hasText;
+    const std::size_t indentSize = indentOf(level - 1);
+    std::size_t tagEnd, lineEndAt;
+    if (ownDeclaration.empty() && (!hasAttributes || inOrder)) {
+      tagEnd = out_.size() + indentSize + 1 + name.text.size();
+      lineEndAt = tagEnd + 1;
+      openTag(indentSize, name.text, block);
+    } else {
+      indent(level - 1);
+      out_ += '<';
+      out_.append(name.text);
+      if (!ownDeclaration.empty()) {
+        out_ += ' ';
+        out_.append(ownDeclaration);
+      }
+      tagEnd = out_.size();
+      if (!inOrder) {
+        for (const XmlNode::Pair& pair : node)
+          if (isAttributeKey(pair.key)) writeAttribute(out_, pair);
+      }
+      out_ += '>';
+      lineEndAt = out_.size();
+      if (block) out_.append(kLineEnd);
+    }
     const std::size_t contentStart = out_.size();
     std::string extra;
     writeContent(frame, node, level, prefix, inOrder ? &extra : nullptr);
@@ -113,11 +127,7 @@ class Serialiser {
       out_.resize(lineEndAt);
       block = false;
     }
-    if (block) indent(level - 1);
-    out_.append("</");
-    out_.append(name.text);
-    out_ += '>';
-    if (level >= 0) out_.append(kLineEnd);
+    closeTag(block ? indentSize : 0, name.text, level >= 0);
     if (!extra.empty()) out_.insert(tagEnd, extra);
   }
 
@@ -152,8 +162,40 @@ class Serialiser {
     return true;
   }
 
+  static std::size_t indentOf(int level) { return level > 0 ? 2 * static_cast<std::size_t>(level) : 0; }
+
   void indent(int level) {
-    if (level > 0) out_.append(2 * static_cast<std::size_t>(level), ' ');
+    if (level > 0) out_.append(indentOf(level), ' ');
+  }
+
+  // A tag goes out in one append rather than one per piece (a block of the
+  // message has over a hundred tags): the room is appended as spaces, which
+  // give the indentation, and the rest is written over them.
+  char* grow(std::size_t size) {
+    const std::size_t at = out_.size();
+    out_.append(size, ' ');
+    return out_.data() + at;
+  }
+  static char* put(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+  }
+  // Indentation, "<name>" and, with `lineEnd`, CR LF.
+  void openTag(std::size_t indentSize, std::string_view name, bool lineEnd) {
+    char* p = grow(indentSize + name.size() + 2 + (lineEnd ? kLineEnd.size() : 0)) + indentSize;
+    *p++ = '<';
+    p = put(p, name);
+    *p++ = '>';
+    if (lineEnd) put(p, kLineEnd);
+  }
+  // Indentation, "</name>" and, with `lineEnd`, CR LF.
+  void closeTag(std::size_t indentSize, std::string_view name, bool lineEnd) {
+    char* p = grow(indentSize + name.size() + 3 + (lineEnd ? kLineEnd.size() : 0)) + indentSize;
+    *p++ = '<';
+    *p++ = '/';
+    p = put(p, name);
+    *p++ = '>';
+    if (lineEnd) put(p, kLineEnd);
   }
 
   void writeAttribute(std::string& to, const XmlNode::Pair& pair) {
@@ -195,21 +237,24 @@ class Serialiser {
     std::string_view declaration;
     OptionalText inner = prefix;
     if (declaredPrefix(key, prefix, declaration)) inner = {prefixOf(key), true};
-    indent(level);
-    out_ += '<';
-    out_.append(key);
-    if (!declaration.empty()) {
+    if (declaration.empty()) {
+      openTag(indentOf(level), key, false);
+    } else {
+      indent(level);
+      out_ += '<';
+      out_.append(key);
       out_ += ' ';
       out_.append(declaration);
+      out_ += '>';
     }
-    out_ += '>';
     if (const ListRef* listRef = std::get_if<ListRef>(&value)) {
       const List& list = listOf(*listRef);
       if (list.isNodeList()) {
         if (level >= 0) out_.append(kLineEnd);
         for (const Value& item : list)
           if (const NodeRef* node = std::get_if<NodeRef>(&item)) element({}, nodeOf(*node), childLevel, inner);
-        indent(level);
+        closeTag(indentOf(level), key, level >= 0);
+        return;
       } else if (!list.empty()) {
         frame.at();
         appendXmlText(out_, list);
@@ -222,10 +267,7 @@ class Serialiser {
     } else {
       appendXmlText(out_, value, kMissing, plainFlag_);
     }
-    out_.append("</");
-    out_.append(key);
-    out_ += '>';
-    if (level >= 0) out_.append(kLineEnd);
+    closeTag(0, key, level >= 0);
   }
 
   std::string& out_;
