@@ -12,7 +12,19 @@ const std::string kNoKey;
 
 XmlNode::XmlNode(std::initializer_list<Pair> pairs) {
   pairs_.reserve(pairs.size());
-  for (const Pair& p : pairs) set(p.key, p.value);
+  for (const Pair& p : pairs) {
+    // Copied straight into place: a literal builds most nodes of a document.
+    std::size_t at = find(p.key);
+    if (at < pairs_.size()) {
+      pairs_[at].value = p.value;
+      continue;
+    }
+    pairs_.push_back(p);
+    if (index_)
+      index_->emplace(pairs_.back().key, at);
+    else if (pairs_.size() >= kIndexFrom)
+      buildIndex();
+  }
 }
 
 XmlNode::XmlNode(const XmlNode& other) : pairs_(other.pairs_) {
@@ -50,7 +62,10 @@ void XmlNode::set(std::string_view key, Value value) {
     pairs_[at].value = std::move(value);
     return;
   }
-  pairs_.push_back(Pair{std::string(key), std::move(value)});
+  // Built in place: a temporary Pair would cost a move and a destruction more.
+  Pair& pair = pairs_.emplace_back();
+  pair.key.assign(key);
+  pair.value = std::move(value);
   if (index_)
     index_->emplace(pairs_.back().key, at);
   else if (pairs_.size() >= kIndexFrom)
