@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The conversion against its floor and its peer, side by side in one run.
 #
-#   scripts/bench.sh [--sizes "1000 10000 100000 1000000"] [--rounds N] [--dir DIR] [--micro]
+#   scripts/bench.sh [--sizes "1000 10000 100000 1000000"] [--rounds N] [--dir DIR] [--micro] [--peer-1m]
 #   scripts/bench.sh --large [--dir DIR]
 #
 # For each size, payment files made by make_payments.sh are converted by
@@ -11,8 +11,8 @@
 # A B C A B C ... so that a noisy machine hurts all three alike. Each run is
 # timed by bench/timed.cpp: wall time, CPU time (user + system) and peak
 # resident memory, the figures /usr/bin/time -v gives, to the microsecond. The table gives medians, output MB/s, the per-payment cost and the
-# medians of the per-round ratios. The peer runs once at 1,000,000 (it takes
-# minutes there).
+# medians of the per-round ratios. At 1,000,000 the peer is left out (it takes
+# minutes and 11 GB there); --peer-1m runs it once.
 #
 # The files go to DIR, by default a folder on tmpfs (/dev/shm) when it has
 # room, so that the disk's write-back speed, which is the same for all three,
@@ -30,6 +30,7 @@ rounds=""
 dir=""
 micro=0
 large=0
+peer1m=0
 while [ $# -gt 0 ]; do
   case $1 in
     --sizes) sizes=$2; shift 2 ;;
@@ -37,6 +38,7 @@ while [ $# -gt 0 ]; do
     --dir) dir=$2; shift 2 ;;
     --micro) micro=1; shift ;;
     --large) large=1; shift ;;
+    --peer-1m) peer1m=1; shift ;;
     *) echo "usage: scripts/bench.sh [--sizes LIST] [--rounds N] [--dir DIR] [--micro] | --large [--dir DIR]" >&2; exit 2 ;;
   esac
 done
@@ -133,10 +135,12 @@ for n in $sizes; do
     timed "$a" "$cli" "$input"
     bytes=$(stat -c %s "$dir/p$n.xml")
     timed "$b" "$floor" "$input" "$dir/floor$n.xml" "$bytes"
-    if [ "$n" -lt 1000000 ] || [ "$i" = 1 ]; then timed "$c" /usr/bin/python3 "$shared/bench/peer_lxml.py" "$n" "$dir/peer$n.xml"; fi
+    if [ "$n" -lt 1000000 ] || { [ "$peer1m" = 1 ] && [ "$i" = 1 ]; }; then timed "$c" /usr/bin/python3 "$shared/bench/peer_lxml.py" "$n" "$dir/peer$n.xml"; fi
   done
-  peerbytes=$(stat -c %s "$dir/peer$n.xml")
-  for tool in a b c; do
+  peerbytes=$(stat -c %s "$dir/peer$n.xml" 2>/dev/null || echo 0)
+  tools="a b c"
+  [ -s "$c" ] || tools="a b"
+  for tool in $tools; do
     f=$dir/$tool$n.times
     name=$([ $tool = a ] && echo pervedra || { [ $tool = b ] && echo floor || echo lxml; })
     out=$([ $tool = c ] && echo "$peerbytes" || echo "$bytes")
@@ -147,13 +151,15 @@ for n in $sizes; do
   # Ratios only over rounds where the peer ran.
   pr=$(wc -l <"$c")
   head -n "$pr" "$a" >"$a.peer"
-  summary+=("$(printf '%-9s floor x%5.2f wall x%5.2f cpu | lxml/pervedra x%6.1f wall x%6.1f cpu (%s rounds) | peak/output x%4.2f' \
-    "$n" "$(ratio "$a" "$b" 1)" "$(ratio "$a" "$b" 2)" "$(speedup "$a.peer" "$c" 1)" "$(speedup "$a.peer" "$c" 2)" "$pr" \
-    "$(echo "$(col "$a" 3) * 1024 / $bytes" | bc -l)")")
+  peer="lxml not run"
+  [ "$pr" -gt 0 ] && peer=$(printf 'lxml/pervedra x%6.1f wall x%6.1f cpu (%s rounds)' \
+    "$(speedup "$a.peer" "$c" 1)" "$(speedup "$a.peer" "$c" 2)" "$pr")
+  summary+=("$(printf '%-9s pervedra/floor x%5.2f wall x%5.2f cpu | %s | peak/output x%4.2f' \
+    "$n" "$(ratio "$a" "$b" 1)" "$(ratio "$a" "$b" 2)" "$peer" "$(echo "$(col "$a" 3) * 1024 / $bytes" | bc -l)")")
   rm -f "$dir/p$n.xml" "$dir/floor$n.xml" "$dir/peer$n.xml" "$a.peer"
 done
 echo
-echo "medians of per-round ratios (pervedra / floor; lxml / pervedra):"
+echo "medians of per-round ratios:"
 printf '%s\n' "${summary[@]}"
 
 if [ "$micro" = 1 ]; then
