@@ -133,7 +133,7 @@ file_size_limit() {
 # The disk fills up during the write: a 256 KB file system of its own in a
 # private mount namespace (root only).
 disk_full() {
-  if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
+  if [ "$(id -u)" -ne 0 ] || ! unshare -m mount -t tmpfs -o size=64k tmpfs "$dir" 2>/dev/null; then
     echo "SKIP: cannot mount a small file system here" >&2
     exit 77
   fi
