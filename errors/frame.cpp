@@ -26,10 +26,10 @@ struct FaultPlan {
 const FaultPlan& faultPlan() {
   static const FaultPlan plan = [] {
     FaultPlan p;
-    std::string spec = currentSystem().environment("PERVEDRA_FAIL_AT").value_or("");
-    std::size_t colon = spec.find(':');
-    p.routine = spec.substr(0, colon);
-    p.how = colon == std::string::npos ? "error" : spec.substr(colon + 1);
+    std::string request = currentSystem().environment("PERVEDRA_FAIL_AT").value_or("");
+    std::size_t colon = request.find(':');
+    p.routine = request.substr(0, colon);
+    p.how = colon == std::string::npos ? "error" : request.substr(colon + 1);
     return p;
   }();
   return plan;
