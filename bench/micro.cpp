@@ -22,6 +22,7 @@
 #include "payment_data.h"
 #include "platform/system.h"
 #include "sepa/sepatxt.h"
+#include "support/quiet_system.h"
 #include "xml/hash2xml.h"
 #include "xml/xmltext.h"
 
@@ -30,21 +31,8 @@ namespace {
 
 // Files in memory, a fixed clock, messages dropped: the benchmarks measure
 // the core alone.
-class MemorySystem final : public System {
+class MemorySystem final : public QuietSystem {
  public:
-  MemorySystem() { previous_ = installSystem(this); }
-  ~MemorySystem() override { installSystem(previous_); }
-
-  std::map<std::filesystem::path, std::string> files;
-
-  DateTime localTime() override { return DateTime{Date{2026, 12, 14}, 13, 59, 17, 42}; }
-  long utcOffsetSeconds() override { return 7200; }
-  void showMessage(std::string_view, std::string_view, MessageIcon) override {}
-  std::optional<std::string> readWholeFile(const std::filesystem::path& path) override {
-    auto found = files.find(path);
-    if (found == files.end()) return std::nullopt;
-    return found->second;
-  }
   WriteStatus writeWholeFile(const std::filesystem::path& path, std::string_view bytes) override {
     written = bytes.size();
     files.erase(path);  // keep memory flat across iterations; the size is what counts
@@ -52,17 +40,8 @@ class MemorySystem final : public System {
   }
   bool appendShared(const std::filesystem::path&, std::string_view) override { return true; }
   std::string commandLine() override { return "pervedra-bench"; }
-  std::optional<std::string> osVersionValue(std::string_view) override { return std::nullopt; }
-  std::optional<std::string> computerName() override { return std::nullopt; }
-  std::optional<std::string> userName() override { return std::nullopt; }
-  std::optional<std::string> environment(std::string_view) override { return std::nullopt; }
-  void endThreadDialogs() override {}
-  [[noreturn]] void exitProcess(int code) override { std::exit(code); }
 
   std::size_t written = 0;
-
- private:
-  System* previous_ = nullptr;
 };
 
 void BM_MOKESISLINES(benchmark::State& state) {

@@ -5,20 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/system.h"
+#include <cstdlib>
+
+#include "support/quiet_system.h"
 
 namespace pervedra {
 
-class FixedOffsetSystem final : public System {
+class FixedOffsetSystem final : public QuietSystem {
  public:
-  explicit FixedOffsetSystem(long offsetSeconds) : offset_(offsetSeconds), previous_(installSystem(this)) {}
-  ~FixedOffsetSystem() override { installSystem(previous_); }
-  FixedOffsetSystem(const FixedOffsetSystem&) = delete;
-  FixedOffsetSystem& operator=(const FixedOffsetSystem&) = delete;
+  explicit FixedOffsetSystem(long offsetSeconds) : QuietSystem(offsetSeconds) {}
 
-  void setOffset(long offsetSeconds) { offset_ = offsetSeconds; }
-
-  long utcOffsetSeconds() override { return offset_; }
+  void setOffset(long seconds) { offsetSeconds = seconds; }
 
   DateTime localTime() override { return unused<DateTime>("localTime"); }
   void showMessage(std::string_view, std::string_view, MessageIcon) override { unused<int>("showMessage"); }
@@ -50,9 +47,6 @@ class FixedOffsetSystem final : public System {
     ADD_FAILURE() << "unexpected use of System::" << service;
     return T{};
   }
-
-  long offset_;
-  System* previous_;
 };
 
 }  // namespace pervedra

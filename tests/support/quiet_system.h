@@ -1,0 +1,58 @@
+#pragma once
+// The common ground of the Systems that tests, fuzz targets and benchmarks
+// run the core against: installed for the life of the object, a fixed clock
+// (14 December 2026, 13:59:17.042), a fixed offset from UTC, files held in
+// memory, and nothing shown, read from the machine or ended. A subclass
+// overrides only what it records or answers differently.
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/system.h"
+
+namespace pervedra {
+
+class QuietSystem : public System {
+ public:
+  explicit QuietSystem(long utcOffset = 2 * 3600) : offsetSeconds(utcOffset), previous_(installSystem(this)) {}
+  ~QuietSystem() override { installSystem(previous_); }
+  QuietSystem(const QuietSystem&) = delete;
+  QuietSystem& operator=(const QuietSystem&) = delete;
+
+  DateTime now{Date{2026, 12, 14}, 13, 59, 17, 42};
+  long offsetSeconds;
+  std::map<std::filesystem::path, std::string> files;
+
+  DateTime localTime() override { return now; }
+  long utcOffsetSeconds() override { return offsetSeconds; }
+  void showMessage(std::string_view, std::string_view, MessageIcon) override {}
+  std::optional<std::string> readWholeFile(const std::filesystem::path& path) override {
+    auto found = files.find(path);
+    if (found == files.end()) return std::nullopt;
+    return found->second;
+  }
+  WriteStatus writeWholeFile(const std::filesystem::path& path, std::string_view bytes) override {
+    files[path] = std::string(bytes);
+    return WriteStatus::Written;
+  }
+  bool appendShared(const std::filesystem::path& path, std::string_view bytes) override {
+    files[path].append(bytes);
+    return true;
+  }
+  std::string commandLine() override { return {}; }
+  std::optional<std::string> osVersionValue(std::string_view) override { return std::nullopt; }
+  std::optional<std::string> computerName() override { return std::nullopt; }
+  std::optional<std::string> userName() override { return std::nullopt; }
+  std::optional<std::string> environment(std::string_view) override { return std::nullopt; }
+  void endThreadDialogs() override {}
+  [[noreturn]] void exitProcess(int code) override { std::exit(code); }
+
+ private:
+  System* previous_;
+};
+
+}  // namespace pervedra
