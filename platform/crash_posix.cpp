@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/crash_text.h"
 #include "platform/native.h"
 
 namespace pervedra::native {
@@ -49,23 +50,6 @@ DateTime localTimeNow() {
                   static_cast<int>(inDay % 60), static_cast<int>(now.tv_nsec / 1000000)};
 }
 
-char* put(char* at, char* end, const char* text) {
-  while (*text && at < end) *at++ = *text++;
-  return at;
-}
-
-char* putHex(char* at, char* end, std::uintptr_t n) {
-  char digits[2 * sizeof n];
-  int count = 0;
-  do {
-    digits[count++] = "0123456789abcdef"[n % 16];
-    n /= 16;
-  } while (n);
-  at = put(at, end, "0x");
-  while (count && at < end) *at++ = digits[--count];
-  return at;
-}
-
 const char* describe(int signal) {
   switch (signal) {
     case SIGSEGV: return "SIGSEGV: invalid memory access";
@@ -96,7 +80,7 @@ void onFault(int signal, siginfo_t* info, void*) {
   char* at = put(gWhat, end, describe(signal));
   if (signal != SIGABRT && info) {
     at = put(at, end, " at ");
-    at = putHex(at, end, reinterpret_cast<std::uintptr_t>(info->si_addr));
+    at = putHex(at, end, reinterpret_cast<std::uintptr_t>(info->si_addr), 1, false);
   }
   *at = '\0';
 

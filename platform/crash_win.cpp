@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/crash_text.h"
 #include "platform/native.h"
 
 namespace pervedra::native {
@@ -23,23 +24,6 @@ std::uintptr_t gImageStart = 0, gImageEnd = 0;
 // own filter lets them continue so that std::terminate can run.
 constexpr DWORD kGccMagicMask = 0x20FFFFFF;
 constexpr DWORD kGccMagic = (1U << 29) | ('G' << 16) | ('C' << 8) | 'C';
-
-char* put(char* at, char* end, const char* text) {
-  while (*text && at < end) *at++ = *text++;
-  return at;
-}
-
-char* putHex(char* at, char* end, std::uintptr_t n, int width) {
-  char digits[2 * sizeof n];
-  int count = 0;
-  do {
-    digits[count++] = "0123456789ABCDEF"[n % 16];
-    n /= 16;
-  } while (n || count < width);
-  at = put(at, end, "0x");
-  while (count && at < end) *at++ = digits[--count];
-  return at;
-}
 
 const char* describe(DWORD code) {
   switch (code) {
@@ -71,14 +55,14 @@ const char* describe(DWORD code) {
   char* end = gWhat + sizeof gWhat - 1;
   char* at = put(gWhat, end, describe(record->ExceptionCode));
   at = put(at, end, " (");
-  at = putHex(at, end, record->ExceptionCode, 8);
+  at = putHex(at, end, record->ExceptionCode, 8, true);
   at = put(at, end, ")");
   if (record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2) {
     at = put(at, end, record->ExceptionInformation[0] == 0 ? " reading " : record->ExceptionInformation[0] == 8 ? " executing " : " writing ");
-    at = putHex(at, end, record->ExceptionInformation[1], 1);
+    at = putHex(at, end, record->ExceptionInformation[1], 1, true);
   }
   at = put(at, end, " at ");
-  at = putHex(at, end, reinterpret_cast<std::uintptr_t>(record->ExceptionAddress), 1);
+  at = putHex(at, end, reinterpret_cast<std::uintptr_t>(record->ExceptionAddress), 1, true);
   *at = '\0';
 
   SYSTEMTIME t;
