@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,29 +37,31 @@ inline XmlDocument parseXml(std::string_view bytes, std::string& errors) {
   return document;
 }
 
-inline std::filesystem::path schemaPath() {
-  return std::filesystem::path(PERVEDRA_SHARED_DIR) / "schemas" / "pain.001.001.03.xsd";
+// The official schema of a message version ("pain.001.001.03", "pain.001.001.09").
+inline std::filesystem::path schemaPath(std::string_view message = "pain.001.001.03") {
+  return std::filesystem::path(PERVEDRA_SCHEMA_DIR) / (std::string(message) + ".xsd");
 }
 
-// The official schema, loaded once; null when it cannot be read.
-inline xmlSchemaPtr painSchema() {
-  static xmlSchemaPtr schema = [] {
-    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(schemaPath().string().c_str());
-    xmlSchemaPtr parsed = parser ? xmlSchemaParse(parser) : nullptr;
-    if (parser) xmlSchemaFreeParserCtxt(parser);
-    return parsed;
-  }();
-  return schema;
+// The official schema of `message`, loaded once; null when it cannot be read.
+inline xmlSchemaPtr painSchema(std::string_view message = "pain.001.001.03") {
+  static std::map<std::string, xmlSchemaPtr, std::less<>> loaded;
+  auto found = loaded.find(message);
+  if (found != loaded.end()) return found->second;
+  xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(schemaPath(message).string().c_str());
+  xmlSchemaPtr parsed = parser ? xmlSchemaParse(parser) : nullptr;
+  if (parser) xmlSchemaFreeParserCtxt(parser);
+  loaded.emplace(std::string(message), parsed);
+  return parsed;
 }
 
-// Empty when `bytes` is a valid pain.001.001.03 document; libxml2's
-// messages otherwise.
-inline std::string schemaErrors(std::string_view bytes) {
+// Empty when `bytes` is a valid document of `message` by its official
+// schema; libxml2's messages otherwise.
+inline std::string schemaErrors(std::string_view bytes, std::string_view message = "pain.001.001.03") {
   std::string errors;
   XmlDocument document = parseXml(bytes, errors);
   if (!document) return "not well-formed: " + errors;
-  xmlSchemaPtr schema = painSchema();
-  if (!schema) return "cannot load the schema " + schemaPath().string();
+  xmlSchemaPtr schema = painSchema(message);
+  if (!schema) return "cannot load the schema " + schemaPath(message).string();
   xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(schema);
   xmlSchemaSetValidErrors(validator, collectXmlMessage, collectXmlMessage, &errors);
   const int result = xmlSchemaValidateDoc(validator, document.get());
