@@ -31,8 +31,10 @@ from decimal import Decimal
 
 from lxml import etree
 
+# Found next to this file; no bytecode is left in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import make_payments  # noqa: E402  (found next to this file)
+import make_payments  # noqa: E402
 
 PAIN = "urn:iso:std:iso:20022:tech:xsd:pain.001.001.03"
 XSI = "http://www.w3.org/2001/XMLSchema-instance"
