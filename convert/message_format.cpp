@@ -6,7 +6,6 @@ namespace pervedra {
 namespace {
 
 constexpr bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-constexpr bool isUpperOrDigit(char c) { return isUpper(c) || (c >= '0' && c <= '9'); }
 
 // [A-Z]{6}[A-Z2-9][A-NP-Z0-9]([A-Z0-9]{3})?: six letters, then a location
 // whose first character is not 0 or 1 and whose second is not "O". A code
