@@ -10,6 +10,7 @@
 #include "platform/system.h"
 #include "sepa/bic.h"
 #include "sepa/sepatxt.h"
+#include "xml/xmltext.h"
 
 namespace pervedra {
 namespace {
@@ -100,10 +101,13 @@ bool leavesOut(const MessageFormat& format, std::string_view field, std::size_t 
 // Dbtr and Cdtr: {Nm, Id}, each unless the format leaves it out; `id` is the
 // identification and `shownCode` the code whose text its Id holds.
 NodeRef party(const MessageFormat& format, std::string_view name, std::string_view shownCode, NodeRef id) {
+  const bool withName = !leavesOut(format, name, 70, Normalisation::None);
+  const bool withId = !leavesOut(format, shownCode, 35, Normalisation::Sepa);
+  // The usual case as one literal: cheaper than a search per key.
+  if (withName && withId) return makeNode({{"Nm", cutText(name, 70)}, {"Id", std::move(id)}});
   NodeRef node = makeNode();
-  node->reserve(2);
-  if (!leavesOut(format, name, 70, Normalisation::None)) node->set("Nm", cutText(name, 70));
-  if (!leavesOut(format, shownCode, 35, Normalisation::Sepa)) node->set("Id", std::move(id));
+  if (withName) node->set("Nm", cutText(name, 70));
+  if (withId) node->set("Id", std::move(id));
   return node;
 }
 
@@ -135,12 +139,11 @@ Value institutionId(const MessageFormat& format, std::string_view bic) {
 // reference" and InstrId may be left out.
 NodeRef paymentId(const MessageFormat& format, std::string_view identifier) {
   const Value instructionId = cutText(identifier, 35);
-  const bool noReference = isWrittenEmpty(identifier, 35, Normalisation::None);
-  NodeRef node = makeNode();
-  node->reserve(2);
-  if (!(noReference && format.leavesOutEmpty)) node->set("InstrId", instructionId);
-  node->set("EndToEndId", noReference ? plain(format.emptyEndToEndId) : instructionId);
-  return node;
+  // Already normalised: what the writer keeps of it decides, without a copy.
+  if (!writtenPart(identifier, 35).empty()) return makeNode({{"InstrId", instructionId}, {"EndToEndId", instructionId}});
+  const Value endToEndId = plain(format.emptyEndToEndId);
+  if (format.leavesOutEmpty) return makeNode({{"EndToEndId", endToEndId}});
+  return makeNode({{"InstrId", instructionId}, {"EndToEndId", endToEndId}});
 }
 
 NodeRef accountNode(std::string_view iban) { return makeNode({{"Id", makeNode({{"IBAN", fileText(iban)}})}}); }
