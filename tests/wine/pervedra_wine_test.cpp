@@ -245,7 +245,8 @@ std::string namespaceOf(const std::string& xml) {
 
 // The format choice in the system menu: the default with nothing stored, the
 // 2019 message chosen and converted, the choice kept across a restart and
-// stored only when changed; an unknown stored value means the default.
+// stored only when changed; an unknown or unreadable stored value means the
+// default.
 void formatChoice(const Setup& setup) {
   const std::wstring input = setup.work + L"\\birzelis.mokesis", output = setup.work + L"\\birzelis.xml";
   std::string payments;
@@ -316,6 +317,23 @@ void formatChoice(const Setup& setup) {
   check(readFile(output, written) && namespaceOf(written) == "urn:iso:std:iso:20022:tech:xsd:pain.001.001.03",
         "an unknown stored value converts to pain.001.001.03");
   check(storedFormat() == L"pain.001.001.10", "and is left as it was");
+
+  // A value that is not text cannot be read as a format: the default too.
+  HKEY key = nullptr;
+  if (check(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
+                ERROR_SUCCESS,
+            "the settings key opens")) {
+    const DWORD number = 9;
+    RegSetValueExW(key, kFormatValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    RegCloseKey(key);
+    Program program(setup.exe, L"", setup.work);
+    HWND dialog = program.waitDialog(kCaption);
+    if (check(dialog != nullptr, "the dialog opens a fourth time")) {
+      checkFormatItems(program, dialog, kFormat03, "a stored number");
+      PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+      check(program.waitExit() == 0, "exit code 0");
+    }
+  }
   setStoredFormat(std::nullopt);
 }
 
