@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "convert/field_reading.h"
+#include "convert/stamp_time.h"
 #include "errors/frame.h"
-#include "platform/system.h"
 #include "sepa/bic.h"
 #include "sepa/sepatxt.h"
 
@@ -152,7 +152,7 @@ NodeRef PMTINFNODE(const PaymentLine& line, BatchTotals& totals, Here here) {
   Frame frame(here, "PMTINFNODE", {line, totals}, {block, amount});
   totals.count += 1;
   block->reserve(10);
-  block->set("PmtInfId", paymentInfoId(currentSystem().localTime(), totals.count));
+  block->set("PmtInfId", paymentInfoId(stampTime(totals.count == 1), totals.count));
   block->set("PmtMtd", plain("TRF"));
   block->set("NbOfTxs", plain("1"));
   // One rounded amount serves the block, the transaction and the control total.
@@ -193,7 +193,7 @@ NodeRef GRPHDRNODE(const BatchTotals& totals, Here here) {
   NodeRef header;
   DateTime now;
   Frame frame(here, "GRPHDRNODE", {totals}, {header, now});
-  now = currentSystem().localTime();
+  now = stampTime(totals.count == 0);
   header = makeNode({{"MsgId", timeStampText(now)},
                      {"CreDtTm", creationText(now)},
                      {"NbOfTxs", std::to_string(totals.count)},

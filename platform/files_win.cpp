@@ -46,7 +46,36 @@ bool writeAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+// `path` in the long-path form ("\\?\C:\...", "\\?\UNC\server\..."), which
+// reaches past MAX_PATH; `path` itself when it cannot be made absolute.
+std::filesystem::path longPathForm(const std::filesystem::path& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+// The volume and the index of the file on it, which no other name, link or
+// stream of the file changes; false when it cannot be opened.
+bool identityOf(const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& info) {
+  Handle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file.isOpen() && GetFileInformationByHandle(file.get(), &info);
+}
+
 }  // namespace
+
+bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  if (!identityOf(a, first) || !identityOf(b, second)) return false;
+  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
   // Others may go on reading, writing or renaming it (an editor that holds it
@@ -78,13 +107,16 @@ WriteStatus writeWholeFile(const std::filesystem::path& target, std::string_view
   }
 
   // The temporary file lies beside the target, on the same volume, so that
-  // the move replaces the target in one step. Share mode 0: ours alone.
+  // the move replaces the target in one step. Share mode 0: ours alone. Its
+  // name is longer than the target's, so it takes the long-path form: in a
+  // folder near MAX_PATH deep, a target that fits must not fail for it.
   static std::atomic<unsigned> counter{0};
+  const std::filesystem::path folder = longPathForm(target).parent_path();
   std::filesystem::path temporary;
   HANDLE created = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = target.parent_path() / (L"~pervedra-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                        std::to_wstring(++counter) + L".tmp");
+    temporary = folder / (L"~pervedra-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                          std::to_wstring(++counter) + L".tmp");
     created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return WriteStatus::CannotCreate;
   }
@@ -97,7 +129,17 @@ WriteStatus writeWholeFile(const std::filesystem::path& target, std::string_view
     DeleteFileW(temporary.c_str());
     return WriteStatus::Incomplete;
   }
-  if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  // An existing target is replaced by the system's replace operation, which
+  // keeps its attributes, security and creation time, as the user set them;
+  // a target that is not there (or that a failed replace took away) gets the
+  // temporary file moved into its place.
+  bool replaced = attributes != INVALID_FILE_ATTRIBUTES &&
+                  ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                               nullptr);
+  if (!replaced && GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    replaced = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  }
+  if (!replaced) {
     DeleteFileW(temporary.c_str());
     return WriteStatus::CannotReplace;
   }
