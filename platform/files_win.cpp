@@ -46,18 +46,27 @@ bool writeAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
-// `path` in the long-path form ("\\?\C:\...", "\\?\UNC\server\..."), which
-// reaches past MAX_PATH; `path` itself when it cannot be made absolute.
-std::filesystem::path longPathForm(const std::filesystem::path& path) {
+// `path` made absolute as the system would resolve it; `path` itself when
+// that fails.
+std::wstring fullPathOf(const std::filesystem::path& path) {
   const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
+  if (size == 0) return path.native();
   std::wstring full(size, L'\0');
   const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return path;
+  if (length == 0 || length >= size) return path.native();
   full.resize(length);
-  if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
+  return full;
+}
+
+bool isLongPathForm(std::wstring_view path) { return path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\"); }
+
+// An absolute path in the long-path form ("\\?\C:\...", "\\?\UNC\server\..."),
+// which reaches past MAX_PATH; any other path as it is.
+std::wstring longPathForm(const std::wstring& full) {
+  if (isLongPathForm(full)) return full;
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
+  const bool withDrive = full.size() >= 3 && full[1] == L':' && full[2] == L'\\';
+  return withDrive ? L"\\\\?\\" + full : full;
 }
 
 // The volume and the index of the file on it, which no other name, link or
@@ -66,6 +75,14 @@ bool identityOf(const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& i
   Handle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   return file.isOpen() && GetFileInformationByHandle(file.get(), &info);
+}
+
+// Whether the file could be deleted now: no other program holds it open
+// without sharing deletion.
+bool canDelete(const std::filesystem::path& path) {
+  Handle file(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file.isOpen();
 }
 
 }  // namespace
@@ -111,7 +128,12 @@ WriteStatus writeWholeFile(const std::filesystem::path& target, std::string_view
   // name is longer than the target's, so it takes the long-path form: in a
   // folder near MAX_PATH deep, a target that fits must not fail for it.
   static std::atomic<unsigned> counter{0};
-  const std::filesystem::path folder = longPathForm(target).parent_path();
+  const std::wstring full = fullPathOf(target);
+  const std::filesystem::path folder = std::filesystem::path(longPathForm(full)).parent_path();
+  // The target as the replace below names it: absolute, since Wine's
+  // ReplaceFileW takes a relative path badly, and in the plain form while it
+  // fits, since Wine's takes the long-path form badly too.
+  const std::filesystem::path whole = full.size() < MAX_PATH || isLongPathForm(full) ? full : longPathForm(full);
   std::filesystem::path temporary;
   HANDLE created = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
@@ -132,12 +154,14 @@ WriteStatus writeWholeFile(const std::filesystem::path& target, std::string_view
   // An existing target is replaced by the system's replace operation, which
   // keeps its attributes, security and creation time, as the user set them;
   // a target that is not there (or that a failed replace took away) gets the
-  // temporary file moved into its place.
-  bool replaced = attributes != INVALID_FILE_ATTRIBUTES &&
-                  ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+  // temporary file moved into its place. A target another program holds
+  // open without sharing deletion is refused before the replace is tried:
+  // Wine's ReplaceFileW leaves a file of its own behind when it fails so.
+  bool replaced = attributes != INVALID_FILE_ATTRIBUTES && canDelete(whole) &&
+                  ReplaceFileW(whole.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                                nullptr);
-  if (!replaced && GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    replaced = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!replaced && GetFileAttributesW(whole.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    replaced = MoveFileExW(temporary.c_str(), whole.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   }
   if (!replaced) {
     DeleteFileW(temporary.c_str());

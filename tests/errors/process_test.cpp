@@ -353,9 +353,10 @@ TEST(Process, ReportOfAVeryLongLineIsQuick) {
     EXPECT_EQ(run.exitCode, 1) << "after " << seconds << " s";
     std::string log = readFile(folder.log());
     EXPECT_EQ(log.find(kSeparator), log.size() - kSeparator.size()) << "one whole report";
+    // Cut, "...", and PMTINFNODE's next argument, the totals, after it.
     bool cutLine = false;
     for (const std::string& frame : stackOf(log))
-      cutLine |= frame.rfind("PMTINFNODE(", 0) == 0 && frame.find("\"\",...") != std::string::npos;
+      cutLine |= frame.rfind("PMTINFNODE(", 0) == 0 && frame.find("..., {1, ") != std::string::npos;
     EXPECT_TRUE(cutLine) << "the payment line is shown up to the limit";
   }
 }
