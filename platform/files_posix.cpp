@@ -141,9 +141,8 @@ WriteStatus writeWholeFile(const std::filesystem::path& path, std::string_view b
   // private file stays private), before a byte is written: its owner where
   // this user may give it, then its mode (a change of owner clears set-id bits).
   if (replacing) {
-    if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
-      // Another user's file: the replacement stays ours, with its mode.
-    }
+    // Only root may give a file away: for others the replacement stays theirs.
+    [[maybe_unused]] const bool owned = ::fchown(fd, info.st_uid, info.st_gid) == 0;
     if (::fchmod(fd, info.st_mode & 07777) != 0) {
       file.close();
       ::unlink(temporary.c_str());
@@ -172,9 +171,9 @@ bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) 
 
 bool appendShared(const std::filesystem::path& path, std::string_view bytes) {
   // Created readable by its owner only: the log shows the payment in
-  // progress, names and accounts. O_APPEND puts every write at the end of the file as it is then, so
-  // reports of two processes never overwrite each other; one write call keeps
-  // each report in one piece.
+  // progress, names and accounts. O_APPEND puts every write at the end of the
+  // file as it is then, so reports of two processes never overwrite each
+  // other; one write call keeps each report in one piece.
   Descriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
   if (file.get() < 0) return false;
   bool written = writeAll(file.get(), bytes);
