@@ -44,9 +44,13 @@ inline std::filesystem::path schemaPath(std::string_view message = "pain.001.001
 
 // The official schema of `message`, loaded once; null when it cannot be read.
 inline xmlSchemaPtr painSchema(std::string_view message = "pain.001.001.03") {
-  static std::map<std::string, xmlSchemaPtr, std::less<>> loaded;
+  // Freed with the map at exit, so that the leak checker sees no schema lost.
+  struct FreeSchema {
+    void operator()(xmlSchemaPtr schema) const { xmlSchemaFree(schema); }
+  };
+  static std::map<std::string, std::unique_ptr<xmlSchema, FreeSchema>, std::less<>> loaded;
   auto found = loaded.find(message);
-  if (found != loaded.end()) return found->second;
+  if (found != loaded.end()) return found->second.get();
   xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(schemaPath(message).string().c_str());
   xmlSchemaPtr parsed = parser ? xmlSchemaParse(parser) : nullptr;
   if (parser) xmlSchemaFreeParserCtxt(parser);
