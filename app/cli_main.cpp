@@ -31,7 +31,7 @@ struct ProgramArguments {
 };
 
 void writeValueText(ValueTextWriter& out, const ProgramArguments& arguments) {
-  for (std::size_t i = 0; i < arguments.items.size(); ++i) {
+  for (std::size_t i = 0; i < arguments.items.size() && !out.full(); ++i) {
     if (i > 0) out.append(", ");
     writeValueText(out, arguments.items[i]);
   }

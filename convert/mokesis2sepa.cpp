@@ -30,11 +30,14 @@ bool isBlank(const std::filesystem::path& path) {
 }
 
 // The path in UTF-8 straight from the system's own form, so that a folder
-// named in a script Windows-1257 lacks still shows as it is.
-std::string pathUtf8(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+// named in a script Windows-1257 lacks still shows as it is. Never throws, as
+// path::u8string() does on Windows for a name holding a lone surrogate (NTFS
+// allows one), which would turn a written file into a failure report.
+[[maybe_unused]] std::string utf8Of(const std::string& native) { return native; }
+[[maybe_unused]] std::string utf8Of(const std::wstring& native) {
+  return utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(native.data()), native.size()));
 }
+std::string pathUtf8(const std::filesystem::path& path) { return utf8Of(path.native()); }
 
 void tell(std::string_view text, MessageIcon icon) {
   currentSystem().showMessage(cp1257ToUtf8(kCaption), cp1257ToUtf8(text), icon);
@@ -58,11 +61,12 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format
     tell(isBlank(path) ? kNoPath : kNotPaymentFile, MessageIcon::Warning);
     return false;
   }
-  if (isOwnOutput(path)) {
+  output = outputPathFor(path);
+  // By name, and by identity: a link, or another name of the same file.
+  if (isOwnOutput(path) || currentSystem().isSameFile(path, output)) {
     tell(kCannotOverwriteInput, path, MessageIcon::Warning);
     return false;
   }
-  output = outputPathFor(path);
 
   DocumentText document(lines.size(), format);
   for (const PaymentLine& line : lines) document.appendBlock(makeNode({{"PmtInf", PMTINFNODE(line, totals, format)}}));

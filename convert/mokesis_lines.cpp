@@ -38,6 +38,17 @@ bool isPaymentLine(std::string_view line) {
   return false;
 }
 
+// The bytes of a whole payment file in a report: their count only, as for
+// a PaymentFile.
+struct FileBytes {
+  const std::string* bytes;
+};
+void writeValueText(ValueTextWriter& out, const FileBytes& file) {
+  out.append("<payment file: ");
+  writeValueText(out, file.bytes->size());
+  out.append(" bytes>");
+}
+
 }  // namespace
 
 PaymentLine::PaymentLine(std::string_view text) : text_(text) {
@@ -76,7 +87,8 @@ PaymentFile MOKESISLINES(const std::filesystem::path& path, Here here) {
 
 PaymentFile paymentLinesOf(std::string bytes, Here here) {
   PaymentFile file;
-  Frame frame(here, "paymentLinesOf", {bytes}, {file});
+  const FileBytes shownBytes{&bytes};
+  Frame frame(here, "paymentLinesOf", {shownBytes}, {file});
   removeCarriageReturns(bytes);
   // Every line feed ends a line, so a final line feed leaves an empty last
   // line and the empty text is one empty line; neither is a payment.
@@ -93,22 +105,27 @@ PaymentFile paymentLinesOf(std::string bytes, Here here) {
   return file;
 }
 
+// The fields in one walk along the line, up to the report's limit: a line
+// of 100,000 tabs must not cost a lookup from the 26th field for each.
 void writeValueText(ValueTextWriter& out, const PaymentLine& line) {
   out.append("{");
-  for (std::size_t n = 1; n <= line.fieldCount(); ++n) {
-    if (n > 1) out.append(", ");
-    writeValueText(out, line.field(n));
+  std::string_view rest = line.text();
+  for (bool first = true; !out.full(); first = false) {
+    const std::size_t tab = rest.find('\t');
+    if (!first) out.append(", ");
+    writeValueText(out, rest.substr(0, tab));
+    if (tab == std::string_view::npos) break;
+    rest.remove_prefix(tab + 1);
   }
   out.append("}");
 }
 
 void writeValueText(ValueTextWriter& out, const PaymentFile& file) {
-  out.append("{");
-  for (std::size_t i = 0; i < file.size(); ++i) {
-    if (i > 0) out.append(", ");
-    writeValueText(out, file[i]);
-  }
-  out.append("}");
+  out.append("<payment file: ");
+  writeValueText(out, file.size());
+  out.append(" payment lines, ");
+  writeValueText(out, file.byteCount());
+  out.append(" bytes>");
 }
 
 }  // namespace pervedra

@@ -27,6 +27,8 @@ class PaymentLine {
   // Field `number` (1-based); an empty view for 0 and beyond the last field.
   std::string_view field(std::size_t number) const;
   std::size_t fieldCount() const { return count_; }
+  // The whole line, its tabs included.
+  std::string_view text() const { return text_; }
 
  private:
   friend class PaymentFile;
@@ -74,6 +76,8 @@ class PaymentFile {
 
   std::size_t size() const { return lines_.size(); }
   bool empty() const { return lines_.empty(); }
+  // The bytes the file holds, its carriage returns removed.
+  std::size_t byteCount() const { return bytes_.size(); }
   // The line at `index` (0-based, below size()).
   PaymentLine operator[](std::size_t index) const {
     return PaymentLine(std::string_view(bytes_).substr(lines_[index].start, lines_[index].length));
@@ -100,7 +104,11 @@ PaymentFile MOKESISLINES(const std::filesystem::path& path, Here here = Here::cu
 // The same reading of bytes already in memory.
 PaymentFile paymentLinesOf(std::string bytes, Here here = Here::current());
 
-// Value texts for error reports: a line is a list of texts, a file a list of lines.
+// Value texts for error reports. A line is the list of its field texts. A
+// whole file is shown by its size alone, "<payment file: 2000 payment lines,
+// 511872 bytes>": its lines hold names, accounts and personal codes, and the
+// report is sent by e-mail; the line in progress is in the frames of the
+// routines that handle it.
 void writeValueText(ValueTextWriter& out, const PaymentLine& line);
 void writeValueText(ValueTextWriter& out, const PaymentFile& file);
 

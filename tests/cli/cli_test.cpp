@@ -217,6 +217,52 @@ TEST_F(CliTest, ConvertsEveryFileAndReportsAnyFailure) {
   EXPECT_TRUE(fs::is_regular_file(in / "b.xml"));
 }
 
+// The values between <tag> and </tag> in `xml`, in order.
+std::vector<std::string> valuesOf(const std::string& xml, const std::string& tag) {
+  std::vector<std::string> values;
+  const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+  for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
+    at += open.size();
+    values.push_back(xml.substr(at, xml.find(close, at) - at));
+  }
+  return values;
+}
+
+// One call converts files faster than the clock moves (in memory here, as on
+// a fast disk): each file still gets a MsgId and PmtInfIds of its own, so
+// that a bank takes every upload, and the identifiers keep their form.
+TEST_F(CliTest, FilesOfOneCallNeverShareAnIdentifier) {
+  const fs::path shm = "/dev/shm";
+  char pattern[] = "/dev/shm/pervedra-cli-XXXXXX";
+  const fs::path in = fs::is_directory(shm) && mkdtemp(pattern) ? fs::path(pattern) : folder("fast");
+  std::vector<std::string> arguments;
+  for (int i = 1; i <= 8; ++i) {
+    arguments.push_back((in / ("f" + std::to_string(i) + ".mokesis")).string());
+    writeFile(arguments.back(), example_.substr(0, example_.find('\n') + 1));
+  }
+  const CliResult r = run(arguments);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+
+  std::set<std::string> messageIds, paymentIds;
+  for (int i = 1; i <= 8; ++i) {
+    const std::string xml = readFile(in / ("f" + std::to_string(i) + ".xml"));
+    const std::vector<std::string> message = valuesOf(xml, "MsgId"), payments = valuesOf(xml, "PmtInfId");
+    ASSERT_EQ(message.size(), 1u) << "file " << i;
+    ASSERT_EQ(payments.size(), 1u) << "file " << i;
+    // The form stays: 17 digits of time; the payment's stamp, taken first,
+    // then its count.
+    EXPECT_EQ(message[0].size(), 17u);
+    EXPECT_EQ(payments[0].size(), 22u);
+    EXPECT_EQ(payments[0].substr(17), "00001");
+    EXPECT_LE(payments[0].substr(0, 17), message[0]);
+    messageIds.insert(message[0]);
+    paymentIds.insert(payments[0]);
+  }
+  EXPECT_EQ(messageIds.size(), 8u);
+  EXPECT_EQ(paymentIds.size(), 8u);
+  if (in.parent_path() == shm) fs::remove_all(in);
+}
+
 // A folder without write access: nothing is created, not even a temporary file.
 TEST_F(CliTest, ReportsAFolderWithoutWriteAccess) {
   const fs::path in = folder("locked");
@@ -259,6 +305,56 @@ TEST_F(CliTest, ReportsAnOutputFileThatCannotBeReplaced) {
   EXPECT_EQ(r.err, about(input, kWriteFailed) + (shared / "birzelis.xml").string() + "\n");
   EXPECT_EQ(readFile(shared / "birzelis.xml"), "old content");
   EXPECT_EQ(listFolder(shared), (std::set<std::string>{"birzelis.mokesis", "birzelis.xml"}));
+}
+
+// Converting again keeps the rights the user gave the output: a private file
+// stays private, and (as root converts) another user's file stays theirs.
+TEST_F(CliTest, ReplacingAnOutputKeepsItsRights) {
+  const fs::path in = folder("in");
+  const fs::path input = paymentFile(in, "birzelis.mokesis"), output = in / "birzelis.xml";
+  writeFile(output, "old");
+  fs::permissions(output, fs::perms(0600));
+  if (runningAsRoot()) {
+    ASSERT_EQ(chown(output.c_str(), kNobody, kNobody), 0);
+  }
+  const CliResult r = run({input.string()});
+
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(readFile(output).rfind(kBom, 0), 0u);
+  struct stat info {};
+  ASSERT_EQ(stat(output.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  if (runningAsRoot()) {
+    EXPECT_EQ(info.st_uid, kNobody);
+  }
+  EXPECT_EQ(listFolder(in), (std::set<std::string>{"birzelis.mokesis", "birzelis.xml"}));
+}
+
+// The output's name already leads to the payment file itself, through a
+// symbolic or a hard link: converting would replace the input, so the
+// program refuses whatever the names say, and both stay as they were.
+TEST_F(CliTest, RefusesAnOutputThatIsTheInputUnderAnotherName) {
+  const struct {
+    const char* what;
+    void (*link)(const fs::path& to, const fs::path& name);
+  } links[] = {
+      {"symbolic link", [](const fs::path& to, const fs::path& name) { fs::create_symlink(to, name); }},
+      {"hard link", [](const fs::path& to, const fs::path& name) { fs::create_hard_link(to, name); }},
+  };
+  for (const auto& l : links) {
+    SCOPED_TRACE(l.what);
+    const fs::path in = folder(std::string("in-") + (l.what[0] == 's' ? "s" : "h"));
+    const fs::path input = paymentFile(in, "birzelis.mokesis");
+    l.link(input, in / "birzelis.xml");
+    const CliResult r = run({input.string()});
+
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, about(input, kCannotOverwrite) + input.string() + "\n");
+    EXPECT_EQ(readFile(input), example_);
+    EXPECT_TRUE(fs::equivalent(input, in / "birzelis.xml"));
+    EXPECT_EQ(listFolder(in), (std::set<std::string>{"birzelis.mokesis", "birzelis.xml"}));
+  }
 }
 
 TEST_F(CliTest, AnswersHelpAndVersion) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "convert/mokesis_lines.h"
+#include "convert/stamp_time.h"
 #include "fake_system.h"
 #include "payment_text.h"
 #include "xml/hash2xml.h"
@@ -88,6 +89,8 @@ TEST(Mokesis2Sepa, EqualsTheWholeTreeSerialisedAtOnce) {
     system.files["/in/many.mokesis"] = input;
     ASSERT_TRUE(MOKESIS2SEPA("/in/many.mokesis", *format));
 
+    // The tree built as a new process would, so that the clock gives the same stamps.
+    forgetStampTimes();
     const PaymentFile lines = paymentLinesOf(input);
     BatchTotals totals;
     ListRef blocks = makeMissingList(1);
@@ -194,6 +197,48 @@ TEST(Mokesis2Sepa, ConvertingAgainReplacesTheOutput) {
   EXPECT_NE(second.find("<CreDtTm>2026-12-14T13:59:18</CreDtTm>"), std::string::npos);
   EXPECT_NE(second.find("<PmtInfId>2026121413591804200001</PmtInfId>"), std::string::npos);
   EXPECT_EQ(second.size(), first.size());
+}
+
+// The text of each element `tag` in `xml`, in order.
+std::vector<std::string> valuesOf(const std::string& xml, const std::string& tag) {
+  std::vector<std::string> values;
+  const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+  for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
+    at += open.size();
+    values.push_back(xml.substr(at, xml.find(close, at) - at));
+  }
+  return values;
+}
+
+// One process converting again while the clock stands still (or after it
+// went back) takes the millisecond after the last stamp used, carried into
+// the next year when it must; a clock that moves on is followed again. The
+// payments of one conversion share its stamp; the identifiers keep their form.
+TEST(Mokesis2Sepa, ConversionsNeverReuseAStamp) {
+  FakeSystem system;
+  system.files["/in/a.mokesis"] = paymentLine({{21, "100"}}) + paymentLine({{21, "200"}});
+  const DateTime lastMilliseconds{Date{2026, 12, 31}, 23, 59, 59, 998};
+  const struct {
+    DateTime clock;
+    const char* stamp;
+    const char* created;
+  } conversions[] = {
+      {lastMilliseconds, "20261231235959998", "2026-12-31T23:59:59"},
+      {lastMilliseconds, "20261231235959999", "2026-12-31T23:59:59"},
+      {lastMilliseconds, "20270101000000000", "2027-01-01T00:00:00"},
+      {DateTime{Date{2026, 12, 31}, 23, 59, 58, 0}, "20270101000000001", "2027-01-01T00:00:00"},
+      {DateTime{Date{2027, 1, 1}, 0, 0, 5, 250}, "20270101000005250", "2027-01-01T00:00:05"},
+  };
+  for (const auto& c : conversions) {
+    SCOPED_TRACE(c.stamp);
+    system.now = c.clock;
+    ASSERT_TRUE(MOKESIS2SEPA("/in/a.mokesis"));
+    const std::string& xml = system.files["/in/a.xml"];
+    EXPECT_EQ(valuesOf(xml, "MsgId"), std::vector<std::string>{c.stamp});
+    EXPECT_EQ(valuesOf(xml, "CreDtTm"), std::vector<std::string>{c.created});
+    EXPECT_EQ(valuesOf(xml, "PmtInfId"), (std::vector<std::string>{c.stamp + std::string("00001"),
+                                                                   c.stamp + std::string("00002")}));
+  }
 }
 
 // The path in the confirmation comes from the path itself, in UTF-8: a

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/mokesis2sepa.h"
+#include "convert/stamp_time.h"
 #include "fake_system.h"
 #include "payment_text.h"
 
@@ -379,6 +380,8 @@ TEST(PaymentBlock, PaymentInfoIdCountsThePayments) {
     EXPECT_EQ(text(PMTINFNODE(lines[0], totals), "PmtInfId"), c.id);
     EXPECT_EQ(totals.count, c.countBefore + 1);
   }
+  // A new process, whose clock alone gives the stamp.
+  forgetStampTimes();
   system.now = DateTime{Date{987, 1, 2}, 3, 4, 5, 6};
   BatchTotals totals;
   EXPECT_EQ(text(PMTINFNODE(lines[0], totals), "PmtInfId"), "0987010203040500600001");
@@ -398,6 +401,7 @@ TEST(PaymentBlock, GroupHeaderCountsAndSums) {
       {{}, "0", "0.00"},
   };
   for (const auto& c : cases) {
+    forgetStampTimes();  // each case as a process of its own, with the same clock
     std::string input;
     for (const char* amount : c.amounts) input += paymentLine({{21, amount}});
     const PaymentFile lines = paymentLinesOf(input);

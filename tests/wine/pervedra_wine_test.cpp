@@ -4,6 +4,7 @@
 // scenario's files (inputs, outputs, Klaidos.log, the screenshot).
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -417,18 +418,21 @@ std::vector<std::string> stackLines(const std::string& report) {
 // argument: the report in Klaidos.log, the "Klaida" box, exit code 1. With
 // CHOOSEFILE the failure comes while a warning box is open: both boxes are
 // dialogs of the thread, and both go.
-void failure(const Setup& setup, const std::string& failAt) {
+void failure(const Setup& setup, const std::string& failAt, bool longLine) {
   const std::wstring input = setup.work + L"\\fails here.mokesis", log = setup.work + L"\\Klaidos.log";
   std::string bytes;
   // ROUTINE or ROUTINE:throw (a C++ exception that nothing catches).
   const std::string routine = failAt.substr(0, failAt.find(':'));
   const bool thrown = failAt.ends_with(":throw");
   const bool nested = routine == "CHOOSEFILE";
-  if (!check(readFile(setup.fixtures + (nested ? L"\\not_payment.mokesis" : L"\\birzelis.mokesis"), bytes) &&
-                 writeFile(input, bytes),
+  if (!check(readFile(setup.fixtures + (nested ? L"\\not_payment.mokesis" : L"\\birzelis.mokesis"), bytes),
              "fixture")) {
     return;
   }
+  // A payment line of 100,000 tabs: its report must come in moments, not
+  // after the minutes that a lookup of every field from the 26th took.
+  if (longLine) bytes = bytes.substr(0, bytes.find("\r\n", bytes.find("DOK001"))) + std::string(100000, '\t') + "\r\n";
+  if (!check(writeFile(input, bytes), "input written")) return;
   DeleteFileW(log.c_str());
   SetEnvironmentVariableA("PERVEDRA_FAIL_AT", failAt.c_str());
   Program program(setup.exe, L"\"" + input + L"\"", setup.work);
@@ -473,11 +477,83 @@ void failure(const Setup& setup, const std::string& failAt) {
     for (const std::string& line : stack) messageBox = messageBox || line.starts_with("    MESSAGEBOX(0)");
     check(messageBox, "the warning box's loop shows as MESSAGEBOX with line 0");
   }
-  if (failures()) std::printf("%s\n", report.c_str());
+  // The report names no payee but the one of the payment in progress, if
+  // any: the whole file shows as its size. It is sent by e-mail.
+  if (!nested) {
+    int named = 0;
+    for (const char* payee : {"Jonas Jonaitis", "UAB Rytas"}) named += report.find(payee) != std::string::npos;
+    check(named <= (routine == "GRPHDRNODE" ? 0 : 1), "no other payment's data is in the report");
+    if (routine == "GRPHDRNODE")
+      check(report.find("<payment file: 2 payment lines, ") != std::string::npos, "the payment file shows as its size");
+  }
+  // Cut, "...", and PMTINFNODE's next argument, the totals, after it.
+  if (longLine) check(report.find("..., {1, ") != std::string::npos, "the long line is shown up to the limit");
+  if (failures()) std::printf("%s\n", report.substr(0, 8000).c_str());
   if (!nested) {
     check(GetFileAttributesW((setup.work + L"\\fails here.xml").c_str()) == INVALID_FILE_ATTRIBUTES,
           "no XML file is written");
   }
+}
+
+// The values between <tag> and </tag> in `xml`, in order.
+std::vector<std::string> valuesOf(const std::string& xml, const std::string& tag) {
+  std::vector<std::string> values;
+  const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+  for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
+    at += open.size();
+    values.push_back(xml.substr(at, xml.find(close, at) - at));
+  }
+  return values;
+}
+
+// pervedra-cli.exe converts eight one-payment files in one call, faster than
+// the clock moves (on Windows it moves in steps of about 15.6 ms): each file
+// still gets a MsgId and a PmtInfId of its own.
+void cliStamps(const Setup& setup) {
+  std::string bytes;
+  if (!check(readFile(setup.fixtures + L"\\birzelis.mokesis", bytes), "fixture")) return;
+  const std::string onePayment = bytes.substr(0, bytes.find("\r\n", bytes.find("DOK001")) + 2);
+  std::wstring arguments;
+  for (int i = 1; i <= 8; ++i) {
+    const std::wstring name = L"f" + std::to_wstring(i);
+    writeFile(setup.work + L"\\" + name + L".mokesis", onePayment);
+    DeleteFileW((setup.work + L"\\" + name + L".xml").c_str());
+    arguments += name + L".mokesis ";
+  }
+  Program program(setup.exe, arguments, setup.work);
+  check(program.waitExit() == 0, "every file converts, exit code 0");
+  std::vector<std::string> messages, payments;
+  for (int i = 1; i <= 8; ++i) {
+    std::string xml;
+    readFile(setup.work + L"\\f" + std::to_wstring(i) + L".xml", xml);
+    for (const std::string& id : valuesOf(xml, "MsgId")) messages.push_back(id);
+    for (const std::string& id : valuesOf(xml, "PmtInfId")) payments.push_back(id);
+  }
+  check(messages.size() == 8 && payments.size() == 8, "each file has one MsgId and one PmtInfId");
+  std::sort(messages.begin(), messages.end());
+  std::sort(payments.begin(), payments.end());
+  check(std::adjacent_find(messages.begin(), messages.end()) == messages.end(), "no two files share a MsgId");
+  check(std::adjacent_find(payments.begin(), payments.end()) == payments.end(), "no two files share a PmtInfId");
+  for (const std::string& id : messages) std::printf("      MsgId %s\n", id.c_str());
+}
+
+// The output's name is a hard link to the payment file itself: converting
+// would replace the input, so pervedra-cli.exe refuses, exit code 2.
+void cliSameFile(const Setup& setup) {
+  const std::wstring input = setup.work + L"\\a.mokesis", output = setup.work + L"\\a.xml";
+  std::string bytes;
+  DeleteFileW(output.c_str());
+  if (!check(readFile(setup.fixtures + L"\\birzelis.mokesis", bytes) && writeFile(input, bytes), "fixture")) return;
+  if (!check(CreateHardLinkW(output.c_str(), input.c_str(), nullptr), "a.xml is a hard link to a.mokesis")) return;
+  Program program(setup.exe, L"a.mokesis", setup.work);
+  check(program.waitExit() == 2, "refused, exit code 2");
+  std::string after;
+  check(readFile(input, after) && after == bytes, "the payment file is unchanged");
+  BY_HANDLE_FILE_INFORMATION links{};
+  HANDLE file = CreateFileW(output.c_str(), FILE_READ_ATTRIBUTES, 7, nullptr, OPEN_EXISTING, 0, nullptr);
+  check(file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &links) && links.nNumberOfLinks == 2,
+        "a.xml is still the same file");
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 }
 
 // The dialog template as the table describes it, encoded as a classic
@@ -577,7 +653,7 @@ void resources(const Setup& setup) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fputs("usage: pervedra_wine_test SCENARIO PERVEDRA_EXE FIXTURES_DIR WORK_DIR [ROUTINE]\n", stderr);
+    std::fputs("usage: pervedra_wine_test SCENARIO PERVEDRA_EXE FIXTURES_DIR WORK_DIR [ROUTINE [long-line]]\n", stderr);
     return 2;
   }
   const std::string scenario = argv[1];
@@ -596,7 +672,9 @@ int main(int argc, char** argv) {
       {"not-payment", [&] { notPayment(setup); }},
       {"browse", [&] { browse(setup); }},
       {"format", [&] { formatChoice(setup); }},
-      {"failure", [&] { failure(setup, argc > 5 ? argv[5] : "MOKESIS2SEPA"); }},
+      {"failure", [&] { failure(setup, argc > 5 ? argv[5] : "MOKESIS2SEPA", argc > 6 && argv[6] == std::string("long-line")); }},
+      {"cli-stamps", [&] { cliStamps(setup); }},
+      {"cli-same-file", [&] { cliSameFile(setup); }},
   };
   for (const auto& [name, run] : scenarios) {
     if (scenario == name) {
