@@ -232,9 +232,12 @@ std::vector<std::string> valuesOf(const std::string& xml, const std::string& tag
 // a fast disk): each file still gets a MsgId and PmtInfIds of its own, so
 // that a bank takes every upload, and the identifiers keep their form.
 TEST_F(CliTest, FilesOfOneCallNeverShareAnIdentifier) {
-  const fs::path shm = "/dev/shm";
   char pattern[] = "/dev/shm/pervedra-cli-XXXXXX";
-  const fs::path in = fs::is_directory(shm) && mkdtemp(pattern) ? fs::path(pattern) : folder("fast");
+  const fs::path in = fs::is_directory("/dev/shm") && mkdtemp(pattern) ? fs::path(pattern) : folder("fast");
+  struct Removed {
+    fs::path folder;
+    ~Removed() { fs::remove_all(folder); }
+  } removed{in};
   std::vector<std::string> arguments;
   for (int i = 1; i <= 8; ++i) {
     arguments.push_back((in / ("f" + std::to_string(i) + ".mokesis")).string());
@@ -260,7 +263,6 @@ TEST_F(CliTest, FilesOfOneCallNeverShareAnIdentifier) {
   }
   EXPECT_EQ(messageIds.size(), 8u);
   EXPECT_EQ(paymentIds.size(), 8u);
-  if (in.parent_path() == shm) fs::remove_all(in);
 }
 
 // A folder without write access: nothing is created, not even a temporary file.
