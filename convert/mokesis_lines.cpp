@@ -40,7 +40,7 @@ bool isPaymentLine(std::string_view line) {
 
 }  // namespace
 
-PaymentLine::PaymentLine(std::string_view text) : text_(text) {
+PaymentLine::PaymentLine(std::string_view text, std::size_t fileLine) : text_(text), fileLine_(fileLine) {
   std::size_t found = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\t') continue;
@@ -81,11 +81,12 @@ PaymentFile paymentLinesOf(std::string bytes, Here here) {
   // Every line feed ends a line, so a final line feed leaves an empty last
   // line and the empty text is one empty line; neither is a payment.
   std::string_view text(bytes);
+  // Removing carriage returns changes no line's number: only line feeds count.
   std::size_t start = 0;
-  for (;;) {
+  for (std::size_t number = 1;; ++number) {
     std::size_t lineFeed = text.find('\n', start);
     std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
-    if (isPaymentLine(text.substr(start, end - start))) file.lines_.push_back({start, end - start});
+    if (isPaymentLine(text.substr(start, end - start))) file.lines_.push_back({start, end - start, number});
     if (lineFeed == std::string_view::npos) break;
     start = lineFeed + 1;
   }

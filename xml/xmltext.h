@@ -24,6 +24,11 @@ std::string XMLTEXT(const Value& value, const Value& format = Missing{}, const V
 // XMLTEXT called with the elements of `args` as its arguments (absent ones missing).
 std::string XMLTEXT(const List& args, Here here = Here::current());
 
+// The trim every text gets when written: spaces, tabs, line feeds and
+// carriage returns from the start, spaces only from the end (a trailing tab,
+// LF or CR stays). A view into `text`.
+std::string_view trimWrittenText(std::string_view text);
+
 // The same results appended to `out`, without a text of their own: the
 // serialiser calls these once per leaf.
 void appendXmlText(std::string& out, const Value& value, const Value& format, const Value& convert,

@@ -1,0 +1,286 @@
+#include "convert/bank_check.h"
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+
+#include "convert/field_reading.h"
+#include "convert/payment_block.h"
+#include "convert/written_text.h"
+#include "errors/frame.h"
+#include "sepa/creditor_reference.h"
+#include "sepa/iban.h"
+
+namespace pervedra {
+namespace {
+
+// The cut that the conversion gives each text field the rules look at, and
+// whether SEPATXT comes before it (0: written whole).
+constexpr std::size_t cutOf(std::size_t field) {
+  switch (field) {
+    case 1: case 7: case 9: case 12: case 15: case 20: case 23: return 35;
+    case 6: case 11: case 14: case 19: return 70;
+    case 24: return 140;
+    default: return 0;
+  }
+}
+constexpr bool isNormalised(std::size_t field) {
+  return field == 1 || field == 7 || field == 9 || field == 12 || field == 15 || field == 20;
+}
+
+// Whether the conversion writes an element for `field` at all: identifications
+// and ultimate parties only with what they belong to, the purpose only
+// without a reference.
+bool isWritten(const PaymentLine& line, std::size_t field) {
+  switch (field) {
+    case 7: return isEmptyField(line.field(9));
+    case 9: case 11: case 19: case 23: return !isEmptyField(line.field(field));
+    case 12: return !isEmptyField(line.field(11)) && !isEmptyField(line.field(12));
+    case 20: return !isEmptyField(line.field(19)) && !isEmptyField(line.field(20));
+    case 24: return isEmptyField(line.field(23)) && !isEmptyField(line.field(24));
+    default: return true;
+  }
+}
+
+// The field's text as its element would hold it.
+std::string_view written(const PaymentLine& line, std::size_t field) { return writtenText(line.field(field), cutOf(field)); }
+bool isWrittenEmpty(const PaymentLine& line, std::size_t field) {
+  if (isNormalised(field)) return writtenSepaText(line.field(field), cutOf(field)).empty();
+  return written(line, field).empty();
+}
+
+template <IbanStatus status>
+bool ibanIs(const PaymentLine& line, std::size_t field) {
+  return ibanStatus(written(line, field)) == status;
+}
+
+// The amount field without its leading and trailing spaces: all the
+// conversion reads, when it is digits alone.
+std::string_view amountField(const PaymentLine& line) {
+  std::string_view text = line.field(21);
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+bool isDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+bool amountIsMissing(const PaymentLine& line, std::size_t) { return amountField(line).empty(); }
+bool amountIsNotDigits(const PaymentLine& line, std::size_t) {
+  return !amountField(line).empty() && !isDigits(amountField(line));
+}
+bool amountIsZero(const PaymentLine& line, std::size_t) {
+  const std::string_view text = amountField(line);
+  return isDigits(text) && text.find_first_not_of('0') == std::string_view::npos;
+}
+// Over 999,999,999.99: more than 11 digits of cents without leading zeros.
+bool amountIsTooLarge(const PaymentLine& line, std::size_t) {
+  const std::string_view text = amountField(line);
+  return isDigits(text) && text.size() - std::min(text.find_first_not_of('0'), text.size()) > 11;
+}
+
+bool currencyIsNotEuro(const PaymentLine& line, std::size_t field) {
+  const std::string_view currency = written(line, field);
+  return !currency.empty() && currency != "EUR";
+}
+
+// The schemas' date type has no year zero.
+bool dateIsMissing(const PaymentLine& line, std::size_t field) {
+  const Date date = readDate(line.field(field));
+  return date.isEmpty() || date.year == 0;
+}
+
+bool isEmptyWhereWritten(const PaymentLine& line, std::size_t field) {
+  return isWritten(line, field) && isWrittenEmpty(line, field);
+}
+
+bool referenceIsNotCreditorReference(const PaymentLine& line, std::size_t field) {
+  if (!isWritten(line, field)) return false;
+  const CreditorReferenceStatus status = creditorReferenceStatus(written(line, field));
+  return status != CreditorReferenceStatus::Valid && status != CreditorReferenceStatus::NotCreditorReference;
+}
+
+// The set of fields a rule looks at, one bit per field number.
+using FieldSet = std::uint32_t;
+constexpr FieldSet fields(std::initializer_list<int> numbers) {
+  FieldSet set = 0;
+  for (int n : numbers) set |= FieldSet{1} << n;
+  return set;
+}
+
+enum class Formats { Both, Only03 };
+
+struct LineRule {
+  FieldSet fields;
+  Formats formats;
+  bool (*holds)(const PaymentLine& line, std::size_t field);
+  std::string_view text;
+};
+
+// What the bank refuses in a payment line. For each field the first rule
+// that holds, in this order, is its one finding.
+constexpr LineRule kLineRules[] = {
+    {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::Empty>,
+     "Nenurodyta sąskaita. Įrašykite IBAN, pvz., LT121000011101001000."},
+    {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::BadForm>,
+     "Sąskaita ne IBAN formos: dvi didžiosios raidės, du skaitmenys ir iki 30 raidžių ar skaitmenų, be tarpų. "
+     "Pataisykite numerį."},
+    {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::UnknownCountry>,
+     "IBAN prasideda nežinomu šalies kodu. Patikrinkite pirmąsias dvi raides."},
+    {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::WrongLength>,
+     "IBAN ilgis netinka šaliai (Lietuvoje – 20 ženklų). Patikrinkite, ar nepraleistas ar nepridėtas ženklas."},
+    {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::WrongCheckDigits>,
+     "Neteisingi IBAN kontroliniai skaitmenys: numeryje klaida. Nukopijuokite IBAN iš sąskaitos duomenų."},
+    {fields({21}), Formats::Both, amountIsMissing,
+     "Nenurodyta suma. Įrašykite sumą centais, pvz., 1250 – tai 12,50 EUR."},
+    {fields({21}), Formats::Both, amountIsNotDigits,
+     "Suma turi būti vien skaitmenys – centai, be ženklo, taško, kablelio ar teksto (pvz., 1250 – tai 12,50 EUR); "
+     "kitaip bus perskaityta kita suma."},
+    {fields({21}), Formats::Both, amountIsZero, "Suma lygi nuliui. Įrašykite mokėjimo sumą centais."},
+    {fields({21}), Formats::Both, amountIsTooLarge,
+     "Suma didesnė nei 999 999 999,99 EUR – tokio SEPA mokėjimo nebūna. Patikrinkite sumą (ji rašoma centais)."},
+    {fields({22}), Formats::Both, currencyIsNotEuro,
+     "Valiuta ne EUR: SEPA mokėjimai būna tik eurais. Įrašykite EUR arba palikite lauką tuščią."},
+    {fields({3}), Formats::Both, dateIsMissing,
+     "Mokėjimo data nenurodyta arba neteisinga. Įrašykite datą aštuoniais skaitmenimis – metai, mėnuo, diena, "
+     "pvz., 20260615."},
+    {fields({6}), Formats::Both, isEmptyWhereWritten,
+     "Tuščias mokėtojo vardas ar pavadinimas (į failą patenka pirmieji 70 ženklų). Įrašykite mokėtojo vardą ir "
+     "pavardę arba įmonės pavadinimą."},
+    {fields({14}), Formats::Both, isEmptyWhereWritten,
+     "Tuščias gavėjo vardas ar pavadinimas (į failą patenka pirmieji 70 ženklų). Įrašykite gavėjo vardą ir "
+     "pavardę arba įmonės pavadinimą."},
+    {fields({1}), Formats::Only03, isEmptyWhereWritten,
+     "Tuščias mokėjimo dokumento numeris: pain.001.001.03 faile jis privalomas. Įrašykite numerį arba rinkitės "
+     "formatą pain.001.001.09."},
+    {fields({7, 12, 15, 20}), Formats::Only03, isEmptyWhereWritten,
+     "Tuščias asmens ar įmonės kodas: pain.001.001.03 faile jis privalomas. Įrašykite kodą arba rinkitės formatą "
+     "pain.001.001.09."},
+    {fields({9}), Formats::Only03, isEmptyWhereWritten,
+     "Kliento identifikatorius į failą patektų tuščias (tik tarpai ar pasvirieji brūkšniai), o pain.001.001.03 "
+     "faile tai negalima. Pataisykite ar ištrinkite jį arba rinkitės formatą pain.001.001.09."},
+    {fields({11, 19, 23, 24}), Formats::Both, isEmptyWhereWritten,
+     "Lauko pradžioje tiek tarpų, kad į failą patektų tuščias tekstas. Ištrinkite tarpus lauko pradžioje."},
+    {fields({23}), Formats::Both, referenceIsNotCreditorReference,
+     "Neteisinga RF įmokos nuoroda (ISO 11649): patikrinkite kontrolinius skaitmenis, ilgį (iki 25 ženklų) ir ar "
+     "nėra tarpų."},
+};
+
+// The rules of each field, in table order: the check walks fields, not rules.
+constexpr std::size_t kMaxRulesPerField = 8;
+struct FieldRules {
+  std::array<std::uint8_t, kMaxRulesPerField> rules{};
+  std::size_t count = 0;
+};
+constexpr std::array<FieldRules, kPaymentLineFields + 1> rulesByField() {
+  std::array<FieldRules, kPaymentLineFields + 1> byField{};
+  for (std::size_t r = 0; r < std::size(kLineRules); ++r) {
+    for (std::size_t f = 1; f <= kPaymentLineFields; ++f) {
+      if (kLineRules[r].fields & (FieldSet{1} << f)) {
+        if (byField[f].count == kMaxRulesPerField) throw "too many rules for one field";
+        byField[f].rules[byField[f].count++] = static_cast<std::uint8_t>(r);
+      }
+    }
+  }
+  return byField;
+}
+constexpr std::array<FieldRules, kPaymentLineFields + 1> kRulesByField = rulesByField();
+
+bool appliesTo(Formats formats, const CheckedFormat& format) {
+  return formats == Formats::Both || format.writesEmptyElements;
+}
+
+// The group's control sum as the conversion adds it up, the plain sum of
+// the rounded amounts. Amounts of digits alone, the usual case, add up as
+// whole cents; any other is read as the conversion reads it.
+class ControlSum {
+ public:
+  void add(const PaymentLine& line) {
+    const std::string_view digits = amountField(line);
+    if (digits.size() <= 15 && isDigits(digits)) {
+      long long cents = 0;
+      for (char c : digits) cents = cents * 10 + (c - '0');
+      cents_ += cents;
+      if (cents_ > kFlushAbove) flush();
+      return;
+    }
+    rest_ = pervedra::add(rest_, readAmount(line.field(21)));
+  }
+  // The digits of the sum written with two decimals.
+  std::size_t writtenDigits() {
+    flush();
+    std::size_t digits = 0;
+    for (char c : amountText(rest_)) digits += c >= '0' && c <= '9';
+    return digits;
+  }
+
+ private:
+  // Room for one more amount of 15 digits before a long long overflows.
+  static constexpr long long kFlushAbove = 9'000'000'000'000'000'000 - 1'000'000'000'000'000;
+  void flush() {
+    rest_ = pervedra::add(rest_, shiftRight(Decimal::fromInteger(cents_), 2));
+    cents_ = 0;
+  }
+  long long cents_ = 0;
+  Decimal rest_;
+};
+
+struct FileRule {
+  bool (*holds)(ControlSum& sum);
+  std::string_view text;
+};
+
+// What the bank refuses in the file as a whole.
+const FileRule kFileRules[] = {
+    {[](ControlSum& sum) { return sum.writtenDigits() > 18; },
+     "Bendra failo suma per didelė – daugiau nei 18 skaitmenų. Padalykite mokėjimus į kelis failus."},
+};
+
+}  // namespace
+
+void writeValueText(ValueTextWriter& out, const Finding& finding) {
+  out.append("{");
+  writeValueText(out, static_cast<unsigned long long>(finding.line));
+  out.append(", ");
+  writeValueText(out, static_cast<unsigned long long>(finding.field));
+  out.append(", ");
+  writeValueText(out, finding.text);
+  out.append("}");
+}
+
+void writeValueText(ValueTextWriter& out, const std::vector<Finding>& findings) {
+  out.append("{");
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    if (i > 0) out.append(", ");
+    writeValueText(out, findings[i]);
+  }
+  out.append("}");
+}
+
+std::vector<Finding> checkPayments(const PaymentFile& file, const CheckedFormat& format, Here here) {
+  std::vector<Finding> findings;
+  Frame frame(here, "CHECKPAYMENTS", {file}, {findings});
+  ControlSum sum;
+  for (const PaymentLine& line : file) {
+    for (std::size_t field = 1; field <= kPaymentLineFields; ++field) {
+      const FieldRules& rules = kRulesByField[field];
+      for (std::size_t i = 0; i < rules.count; ++i) {
+        const LineRule& rule = kLineRules[rules.rules[i]];
+        if (appliesTo(rule.formats, format) && rule.holds(line, field)) {
+          findings.push_back({line.fileLine(), field, rule.text});
+          break;
+        }
+      }
+    }
+    sum.add(line);
+  }
+  for (const FileRule& rule : kFileRules) {
+    if (rule.holds(sum)) findings.push_back({0, 0, rule.text});
+  }
+  return findings;
+}
+
+}  // namespace pervedra
