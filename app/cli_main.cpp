@@ -1,9 +1,12 @@
 // pervedra-cli FILE...: converts each payment file as the dialog's convert
-// button would, with the messages on the console instead of in message boxes.
+// button would, with the messages on the console instead of in message boxes,
+// and what the bank will refuse as compiler-style lines on standard error.
+// pervedra-cli --check FILE...: the bank check alone, nothing written.
 //
-// Exit codes: 0 when every file was converted, 2 when any file got a warning
-// (or the command line was wrong), 1 after a run-time error (the error
-// handler ends the process).
+// Exit codes: 0 when every file was converted (checked) clean, 3 when every
+// file was written (checked) but some had findings, 2 when any file got a
+// warning (or the command line was wrong), 1 after a run-time error (the
+// error handler ends the process). 2 and 1 win over 3.
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <windows.h>
 #endif
 
+#include "convert/finding_text.h"
 #include "convert/mokesis2sepa.h"
 #include "errors/frame.h"
 #include "errors/handler.h"
@@ -38,15 +42,20 @@ void writeValueText(ValueTextWriter& out, const ProgramArguments& arguments) {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: pervedra-cli FILE...\n"
+    "Usage: pervedra-cli [--check] FILE...\n"
     "Converts each LITAS-ESIS payment file (*.mokesis) into a pain.001.001.03\n"
     "SEPA credit-transfer XML file next to it (same name, extension xml).\n"
+    "What the bank will refuse is listed on standard error as FILE:LINE:FIELD: text\n"
+    "(FILE:0:0: text for the file as a whole); the file is written all the same.\n"
     "\n"
+    "  --check    only check the files for what the bank will refuse; write nothing\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
-    "Exit status: 0 when every file was converted, 2 when any was not,\n"
-    "1 after an unexpected error (reported in Klaidos.log).\n";
+    "Exit status: 0 when every file was converted (checked) clean, 3 when every\n"
+    "file was written (checked) but the bank will refuse some, 2 when any file\n"
+    "was not (no such payment file, write failed), 1 after an unexpected error\n"
+    "(reported in Klaidos.log).\n";
 
 // Writes UTF-8 text to standard output or standard error. A Windows console
 // gets it as UTF-16, so Lithuanian letters show whatever its code page; a
@@ -109,13 +118,24 @@ class ConsoleSystem final : public System {
   System& platform_;
 };
 
+// The path as the user gave it, in UTF-8 straight from the system's own form.
+std::string pathUtf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+// Every finding of `file`, one a line, in the compiler form.
+void printFindings(const std::filesystem::path& file, const std::vector<Finding>& findings) {
+  std::string lines;
+  for (const Finding& finding : findings) lines.append(compilerLine(pathUtf8(file), finding)).push_back('\n');
+  if (!lines.empty()) writeConsole(stderr, lines);
+}
+
 int MAIN(const ProgramArguments& arguments) {
-  bool allConverted = true;
-  Frame frame(Here::current(), "MAIN", {arguments}, {allConverted});
-  if (arguments.items.empty()) {
-    writeConsole(stderr, kUsage);
-    return 2;
-  }
+  bool allDone = true, anyFindings = false, checkOnly = false;
+  std::vector<Finding> findings;
+  Frame frame(Here::current(), "MAIN", {arguments}, {allDone, anyFindings, checkOnly, findings});
+  std::vector<std::filesystem::path> files;
   for (const std::filesystem::path& argument : arguments.items) {
     if (argument == "--help") {
       writeConsole(stdout, kUsage);
@@ -125,11 +145,25 @@ int MAIN(const ProgramArguments& arguments) {
       writeConsole(stdout, "pervedra-cli " PERVEDRA_VERSION "\n");
       return 0;
     }
+    if (argument == "--check") {
+      checkOnly = true;
+    } else {
+      files.push_back(argument);
+    }
   }
-  for (const std::filesystem::path& file : arguments.items) {
-    if (!MOKESIS2SEPA(file)) allConverted = false;
+  if (files.empty()) {
+    writeConsole(stderr, kUsage);
+    return 2;
   }
-  return allConverted ? 0 : 2;
+  for (const std::filesystem::path& file : files) {
+    findings.clear();
+    // The console confirms a written file and lists the findings after it.
+    const bool done = checkOnly ? checkPaymentFile(file, findings) : MOKESIS2SEPA(file, &findings);
+    printFindings(file, findings);
+    allDone = allDone && done;
+    anyFindings = anyFindings || !findings.empty();
+  }
+  return !allDone ? 2 : anyFindings ? 3 : 0;
 }
 
 template <class Char>

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "convert/document_text.h"
+#include "convert/finding_text.h"
 #include "convert/mokesis_lines.h"
 #include "convert/output_path.h"
 #include "errors/frame.h"
@@ -41,28 +42,47 @@ void tell(std::string_view text, MessageIcon icon) {
 }
 
 // A message of two lines: the text, then the path.
+std::string twoLines(std::string_view text, const std::filesystem::path& path) {
+  return cp1257ToUtf8(text) + '\n' + pathUtf8(path);
+}
 void tell(std::string_view text, const std::filesystem::path& path, MessageIcon icon) {
-  currentSystem().showMessage(cp1257ToUtf8(kCaption), cp1257ToUtf8(text) + '\n' + pathUtf8(path), icon);
+  currentSystem().showMessage(cp1257ToUtf8(kCaption), twoLines(text, path), icon);
+}
+
+// A missing file and a file of the wrong kind get the same warning. Returns
+// false when there is nothing to convert.
+bool hasPayments(const std::filesystem::path& path, const PaymentFile& lines) {
+  if (!lines.empty()) return true;
+  tell(isBlank(path) ? kNoPath : kNotPaymentFile, MessageIcon::Warning);
+  return false;
 }
 
 }  // namespace
 
-bool MOKESIS2SEPA(const std::filesystem::path& path, Here here) {
-  BatchTotals totals;
-  std::filesystem::path output;
-  Frame frame(here, "MOKESIS2SEPA", {path}, {totals, output});
+bool checkPaymentFile(const std::filesystem::path& path, std::vector<Finding>& findings, Here here) {
+  Frame frame(here, "checkPaymentFile", {path}, {findings});
   const PaymentFile lines = MOKESISLINES(path);
   frame.local(lines);
-  if (lines.empty()) {
-    // A missing file and a file of the wrong kind get the same warning.
-    tell(isBlank(path) ? kNoPath : kNotPaymentFile, MessageIcon::Warning);
-    return false;
-  }
+  if (!hasPayments(path, lines)) return false;
+  findings = checkPayments(lines, CheckedFormat{});
+  return true;
+}
+
+bool MOKESIS2SEPA(const std::filesystem::path& path, std::vector<Finding>* findings, Here here) {
+  BatchTotals totals;
+  std::filesystem::path output;
+  std::vector<Finding> found;
+  Frame frame(here, "MOKESIS2SEPA", {path}, {totals, output, found});
+  const PaymentFile lines = MOKESISLINES(path);
+  frame.local(lines);
+  if (!hasPayments(path, lines)) return false;
   if (isOwnOutput(path)) {
     tell(kCannotOverwriteInput, path, MessageIcon::Warning);
     return false;
   }
   output = outputPathFor(path);
+  found = checkPayments(lines, CheckedFormat{});
+  if (findings) *findings = found;
 
   DocumentText document(lines.size());
   for (const PaymentLine& line : lines) document.appendBlock(makeNode({{"PmtInf", PMTINFNODE(line, totals)}}));
@@ -72,6 +92,11 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, Here here) {
   // when complete: a failure leaves no partial file and the old one intact.
   if (currentSystem().writeWholeFile(output, content) != WriteStatus::Written) {
     tell(kWriteFailed, output, MessageIcon::Warning);
+    return false;
+  }
+  if (!found.empty() && !findings) {
+    currentSystem().showMessage(cp1257ToUtf8(kCaption), refusalMessage(twoLines(kCreated, output), found),
+                                MessageIcon::Warning);
     return false;
   }
   tell(kCreated, output, MessageIcon::Information);

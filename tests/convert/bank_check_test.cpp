@@ -16,20 +16,15 @@
 namespace pervedra {
 namespace {
 
+using testing::goodPayment;
+using testing::goodPaymentWith;
 using testing::paymentLine;
 using Fields = std::map<int, std::string_view>;
 
 const CheckedFormat k03{true}, k09{false};
 
-// A payment the bank takes, in both formats.
-const Fields kGood = {{1, "2026-0601"}, {3, "20260605"},  {5, "LT737300010012345678"}, {6, "UAB Med\xFEio namai"},
-                      {7, "302456789"}, {8, "HABALT22"},  {13, "LT287044006000123456"}, {14, "Jonas Petraitis"},
-                      {15, "38703181745"}, {21, "185000"}, {24, "Darbo u\xFEmokestis"}};
-
 std::vector<Finding> check(const Fields& changes, const CheckedFormat& format) {
-  Fields fields = kGood;
-  for (const auto& [number, text] : changes) fields[number] = text;
-  return checkPayments(paymentLinesOf(paymentLine(fields)), format);
+  return checkPayments(paymentLinesOf(paymentLine(goodPaymentWith(changes))), format);
 }
 
 std::string describe(const std::vector<Finding>& findings) {
@@ -222,7 +217,7 @@ TEST(BankCheck, CreditorReferences) {
 // Findings carry the line's number in the file, skipped lines counted, and
 // come by line, then by field, then those of the file.
 TEST(BankCheck, FindingsByFileLineThenField) {
-  const std::string file = "LITAS-ESIS\t2\r\n" + paymentLine(kGood) + "\r\n" +
+  const std::string file = "LITAS-ESIS\t2\r\n" + paymentLine(goodPayment()) + "\r\n" +
                            paymentLine({{21, "12,50"}, {3, ""}, {5, "LT12"}, {6, "A"}, {13, "LT121000011101001000"}, {14, "B"}}) +
                            paymentLine({{21, "1" + std::string(18, '0')}, {1, "X"}, {3, "20260605"}, {5, "LT121000011101001000"},
                                         {6, "A"}, {7, "1"}, {13, "LT121000011101001000"}, {14, "B"}, {15, "2"}});

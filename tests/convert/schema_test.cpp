@@ -26,7 +26,8 @@ std::string readFile(const std::filesystem::path& path) {
 std::string convert(const std::string& input) {
   FakeSystem system;
   system.files["/in/a.mokesis"] = input;
-  EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis"));
+  std::vector<Finding> findings;  // written whatever the bank check finds
+  EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis", &findings));
   return system.files["/in/a.xml"];
 }
 

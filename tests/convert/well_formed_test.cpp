@@ -51,7 +51,8 @@ TEST(WellFormed, AnyInputBytesGiveWellFormedXml) {
     const std::string input = randomPaymentFile(random);
     FakeSystem system;
     system.files["/in/r.mokesis"] = input;
-    if (!MOKESIS2SEPA("/in/r.mokesis")) continue;
+    std::vector<Finding> findings;  // written whatever the bank check finds
+    if (!MOKESIS2SEPA("/in/r.mokesis", &findings)) continue;
     ++converted;
     const std::string& document = system.files["/in/r.xml"];
 
