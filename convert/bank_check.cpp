@@ -123,50 +123,39 @@ struct LineRule {
 // What the bank refuses in a payment line. For each field the first rule
 // that holds, in this order, is its one finding.
 constexpr LineRule kLineRules[] = {
-    {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::Empty>,
-     "Nenurodyta sąskaita. Įrašykite IBAN, pvz., LT121000011101001000."},
+    {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::Empty>, "Nenurodyta sąskaita. Įrašykite IBAN."},
     {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::BadForm>,
-     "Sąskaita ne IBAN formos: dvi didžiosios raidės, du skaitmenys ir iki 30 raidžių ar skaitmenų, be tarpų. "
-     "Pataisykite numerį."},
+     "Sąskaita ne IBAN formos (2 raidės, 2 skaitmenys, iki 30 raidžių ar skaitmenų, be tarpų)."},
     {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::UnknownCountry>,
-     "IBAN prasideda nežinomu šalies kodu. Patikrinkite pirmąsias dvi raides."},
+     "Nežinomas IBAN šalies kodas. Patikrinkite pirmąsias dvi raides."},
     {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::WrongLength>,
-     "IBAN ilgis netinka šaliai (Lietuvoje – 20 ženklų). Patikrinkite, ar nepraleistas ar nepridėtas ženklas."},
+     "IBAN ilgis netinka šaliai. Patikrinkite, ar nepraleistas ar nepridėtas ženklas."},
     {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::WrongCheckDigits>,
-     "Neteisingi IBAN kontroliniai skaitmenys: numeryje klaida. Nukopijuokite IBAN iš sąskaitos duomenų."},
-    {fields({21}), Formats::Both, amountIsMissing,
-     "Nenurodyta suma. Įrašykite sumą centais, pvz., 1250 – tai 12,50 EUR."},
+     "Neteisingi IBAN kontroliniai skaitmenys. Patikrinkite numerį."},
+    {fields({21}), Formats::Both, amountIsMissing, "Nenurodyta suma. Įrašykite ją centais (1250 = 12,50 EUR)."},
     {fields({21}), Formats::Both, amountIsNotDigits,
-     "Suma turi būti vien skaitmenys – centai, be ženklo, taško, kablelio ar teksto (pvz., 1250 – tai 12,50 EUR); "
-     "kitaip bus perskaityta kita suma."},
-    {fields({21}), Formats::Both, amountIsZero, "Suma lygi nuliui. Įrašykite mokėjimo sumą centais."},
-    {fields({21}), Formats::Both, amountIsTooLarge,
-     "Suma didesnė nei 999 999 999,99 EUR – tokio SEPA mokėjimo nebūna. Patikrinkite sumą (ji rašoma centais)."},
+     "Suma rašoma centais, vien skaitmenimis (1250 = 12,50 EUR), be ženklo, taško, kablelio ir teksto."},
+    {fields({21}), Formats::Both, amountIsZero, "Suma lygi nuliui. Įrašykite sumą centais."},
+    {fields({21}), Formats::Both, amountIsTooLarge, "Suma didesnė nei 999 999 999,99 EUR. Patikrinkite ją (rašoma centais)."},
     {fields({22}), Formats::Both, currencyIsNotEuro,
-     "Valiuta ne EUR: SEPA mokėjimai būna tik eurais. Įrašykite EUR arba palikite lauką tuščią."},
+     "Valiuta ne EUR: SEPA mokėjimai tik eurais. Įrašykite EUR arba palikite tuščią."},
     {fields({3}), Formats::Both, dateIsMissing,
-     "Mokėjimo data nenurodyta arba neteisinga. Įrašykite datą aštuoniais skaitmenimis – metai, mėnuo, diena, "
-     "pvz., 20260615."},
+     "Nenurodyta arba neteisinga data. Įrašykite ją aštuoniais skaitmenimis, pvz., 20260615."},
     {fields({6}), Formats::Both, isEmptyWhereWritten,
-     "Tuščias mokėtojo vardas ar pavadinimas (į failą patenka pirmieji 70 ženklų). Įrašykite mokėtojo vardą ir "
-     "pavardę arba įmonės pavadinimą."},
+     "Tuščias mokėtojo vardas ar pavadinimas (į failą dedami pirmieji 70 ženklų)."},
     {fields({14}), Formats::Both, isEmptyWhereWritten,
-     "Tuščias gavėjo vardas ar pavadinimas (į failą patenka pirmieji 70 ženklų). Įrašykite gavėjo vardą ir "
-     "pavardę arba įmonės pavadinimą."},
+     "Tuščias gavėjo vardas ar pavadinimas (į failą dedami pirmieji 70 ženklų)."},
     {fields({1}), Formats::Only03, isEmptyWhereWritten,
-     "Tuščias mokėjimo dokumento numeris: pain.001.001.03 faile jis privalomas. Įrašykite numerį arba rinkitės "
-     "formatą pain.001.001.09."},
+     "Tuščias dokumento numeris, o pain.001.001.03 jo reikalauja. Įrašykite jį arba rinkitės pain.001.001.09."},
     {fields({7, 12, 15, 20}), Formats::Only03, isEmptyWhereWritten,
-     "Tuščias asmens ar įmonės kodas: pain.001.001.03 faile jis privalomas. Įrašykite kodą arba rinkitės formatą "
-     "pain.001.001.09."},
+     "Tuščias asmens ar įmonės kodas, o pain.001.001.03 jo reikalauja. Įrašykite jį arba rinkitės pain.001.001.09."},
     {fields({9}), Formats::Only03, isEmptyWhereWritten,
-     "Kliento identifikatorius į failą patektų tuščias (tik tarpai ar pasvirieji brūkšniai), o pain.001.001.03 "
-     "faile tai negalima. Pataisykite ar ištrinkite jį arba rinkitės formatą pain.001.001.09."},
+     "Kliento identifikatorius faile būtų tuščias, o pain.001.001.03 to neleidžia. Pataisykite jį arba rinkitės "
+     "pain.001.001.09."},
     {fields({11, 19, 23, 24}), Formats::Both, isEmptyWhereWritten,
-     "Lauko pradžioje tiek tarpų, kad į failą patektų tuščias tekstas. Ištrinkite tarpus lauko pradžioje."},
+     "Lauko pradžioje per daug tarpų: faile jis būtų tuščias. Ištrinkite tarpus pradžioje."},
     {fields({23}), Formats::Both, referenceIsNotCreditorReference,
-     "Neteisinga RF įmokos nuoroda (ISO 11649): patikrinkite kontrolinius skaitmenis, ilgį (iki 25 ženklų) ir ar "
-     "nėra tarpų."},
+     "Neteisinga RF nuoroda: patikrinkite kontrolinius skaitmenis, ilgį (iki 25 ženklų), ar nėra tarpų."},
 };
 
 // The rules of each field, in table order: the check walks fields, not rules.
@@ -236,7 +225,7 @@ struct FileRule {
 // What the bank refuses in the file as a whole.
 const FileRule kFileRules[] = {
     {[](ControlSum& sum) { return sum.writtenDigits() > 18; },
-     "Bendra failo suma per didelė – daugiau nei 18 skaitmenų. Padalykite mokėjimus į kelis failus."},
+     "Bendra failo suma turi daugiau nei 18 skaitmenų. Padalykite mokėjimus į kelis failus."},
 };
 
 }  // namespace

@@ -278,8 +278,7 @@ std::string changedPayment(const std::string& example, const std::vector<std::pa
   return line + "\r\n";
 }
 
-constexpr char kCheckDigits[] =
-    "Neteisingi IBAN kontroliniai skaitmenys: numeryje klaida. Nukopijuokite IBAN iš sąskaitos duomenų.";
+constexpr char kCheckDigits[] = "Neteisingi IBAN kontroliniai skaitmenys. Patikrinkite numerį.";
 
 // What the bank will refuse: every finding on standard error in the compiler
 // form, the file written and confirmed all the same, exit code 3.
@@ -317,8 +316,8 @@ TEST_F(CliTest, AWarningOutranksFindings) {
   EXPECT_EQ(withFindings.exitCode, 3);
   const CliResult withWarning = run({good.string(), (in / "bad.mokesis").string(), (in / "none.mokesis").string()});
   EXPECT_EQ(withWarning.exitCode, 2);
-  EXPECT_EQ(withWarning.err, (in / "bad.mokesis").string() + ":1:22: Valiuta ne EUR: SEPA mokėjimai būna tik eurais. "
-                             "Įrašykite EUR arba palikite lauką tuščią.\n" + kNotPaymentFile);
+  EXPECT_EQ(withWarning.err, (in / "bad.mokesis").string() + ":1:22: Valiuta ne EUR: SEPA mokėjimai tik eurais. "
+                             "Įrašykite EUR arba palikite tuščią.\n" + kNotPaymentFile);
 }
 
 // --check writes nothing: 0 for a clean file, 3 with findings, 2 when a file

@@ -88,8 +88,8 @@ TEST(BankCheck, Accounts) {
       {{{13, "lt121000011101001000"}}, 13, "ne IBAN formos"},
       {{{13, "LT12-000011101001000"}}, 13, "ne IBAN formos"},
       // Countries the registry does not list.
-      {{{5, "US64SVBKUS6S3300958879"}}, 5, "šalies kodu"},
-      {{{13, "XX121000011101001000"}}, 13, "šalies kodu"},
+      {{{5, "US64SVBKUS6S3300958879"}}, 5, "šalies kodas"},
+      {{{13, "XX121000011101001000"}}, 13, "šalies kodas"},
       // The registry's length for the country, one character short or over.
       {{{5, "LT12100001110100100"}}, 5, "ilgis"},
       {{{13, "DE893704004405320130001"}}, 13, "ilgis"},
@@ -115,12 +115,12 @@ TEST(BankCheck, Amounts) {
       {{{21, ""}}, 21, "Nenurodyta suma"},
       {{{21, "   "}}, 21, "Nenurodyta suma"},
       // The reading would take a different amount than the one meant.
-      {{{21, "12.50"}}, 21, "vien skaitmenys"},
-      {{{21, "12,50"}}, 21, "vien skaitmenys"},
-      {{{21, "-5"}}, 21, "vien skaitmenys"},
-      {{{21, "+5"}}, 21, "vien skaitmenys"},
-      {{{21, "5 EUR"}}, 21, "vien skaitmenys"},
-      {{{21, "12 50"}}, 21, "vien skaitmenys"},
+      {{{21, "12.50"}}, 21, "vien skaitmenimis"},
+      {{{21, "12,50"}}, 21, "vien skaitmenimis"},
+      {{{21, "-5"}}, 21, "vien skaitmenimis"},
+      {{{21, "+5"}}, 21, "vien skaitmenimis"},
+      {{{21, "5 EUR"}}, 21, "vien skaitmenimis"},
+      {{{21, "12 50"}}, 21, "vien skaitmenimis"},
       {{{21, "0"}}, 21, "nuliui"},
       {{{21, "0000"}}, 21, "nuliui"},
       {{{21, "100000000000"}}, 21, "999 999 999,99"},
@@ -206,11 +206,11 @@ TEST(BankCheck, CreditorReferences) {
       {{{23, "RF18000000000539007547034"}}, 0, ""},  // 25 characters
       {{{23, "SF-2026/118"}}, 0, ""},                // another kind of reference
       {{{23, "RF-18"}}, 0, ""},
-      {{{23, "RF19539007547034"}}, 23, "RF įmokos nuoroda"},
-      {{{23, "RF18539007547043"}}, 23, "RF įmokos nuoroda"},
-      {{{23, "RF18 5390 0754 7034"}}, 23, "RF įmokos nuoroda"},
-      {{{23, kLongReference}}, 23, "RF įmokos nuoroda"},
-      {{{23, "RF18"}}, 23, "RF įmokos nuoroda"},
+      {{{23, "RF19539007547034"}}, 23, "RF nuoroda"},
+      {{{23, "RF18539007547043"}}, 23, "RF nuoroda"},
+      {{{23, "RF18 5390 0754 7034"}}, 23, "RF nuoroda"},
+      {{{23, kLongReference}}, 23, "RF nuoroda"},
+      {{{23, "RF18"}}, 23, "RF nuoroda"},
   });
 }
 

@@ -210,12 +210,15 @@ void convertWithFindings(const Setup& setup) {
         const std::wstring place = std::to_wstring(2 + i / 2) + L" eilut\u0117, " + (i % 2 ? L"21" : L"13") + L" laukas: ";
         check(lines[3 + i].starts_with(place), "finding " + std::to_string(i + 1) + " names its line and field");
       }
-      checkEqual(lines[3], L"2 eilut\u0117, 13 laukas: Neteisingi IBAN kontroliniai skaitmenys: numeryje klaida. "
-                           L"Nukopijuokite IBAN i\u0161 s\u0105skaitos duomen\u0173.",
+      checkEqual(lines[3], L"2 eilut\u0117, 13 laukas: Neteisingi IBAN kontroliniai skaitmenys. Patikrinkite numer\u012F.",
                  "the first finding in full");
       checkEqual(lines[18], L"Ir dar 3 klaidos.", "the three findings not shown are counted");
     }
     check(GetWindow(box, GW_OWNER) == nullptr, "it has no owner window");
+    // Drawn before it is read from the screen.
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(500);
+    check(saveScreenshot(box, setup.work + L"\\findings.bmp"), "screenshot of the warning saved");
     press(GetDlgItem(box, IDOK));
     check(waitUntil([&] { return !IsWindow(box); }), "OK closes it");
   }
