@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 #include "convert/field_reading.h"
 #include "convert/payment_block.h"
@@ -28,10 +29,23 @@ constexpr bool isNormalised(std::size_t field) {
   return field == 1 || field == 7 || field == 9 || field == 12 || field == 15 || field == 20;
 }
 
+// A payment line as the rules see it. The five IBAN rules ask about the
+// same field one after the other; its status is worked out once.
+class CheckedLine {
+ public:
+  explicit CheckedLine(const PaymentLine& line) : line_(line) {}
+  std::string_view field(std::size_t number) const { return line_.field(number); }
+  IbanStatus ibanStatusOf(std::size_t field) const;
+
+ private:
+  const PaymentLine& line_;
+  mutable std::array<std::optional<IbanStatus>, kPaymentLineFields + 1> iban_;
+};
+
 // Whether the conversion writes an element for `field` at all: identifications
 // and ultimate parties only with what they belong to, the purpose only
 // without a reference.
-bool isWritten(const PaymentLine& line, std::size_t field) {
+bool isWritten(const CheckedLine& line, std::size_t field) {
   switch (field) {
     case 7: return isEmptyField(line.field(9));
     case 9: case 11: case 19: case 23: return !isEmptyField(line.field(field));
@@ -43,21 +57,26 @@ bool isWritten(const PaymentLine& line, std::size_t field) {
 }
 
 // The field's text as its element would hold it.
-std::string_view written(const PaymentLine& line, std::size_t field) { return writtenText(line.field(field), cutOf(field)); }
-bool isWrittenEmpty(const PaymentLine& line, std::size_t field) {
+std::string_view written(const CheckedLine& line, std::size_t field) { return writtenText(line.field(field), cutOf(field)); }
+IbanStatus CheckedLine::ibanStatusOf(std::size_t number) const {
+  std::optional<IbanStatus>& status = iban_[number];
+  if (!status) status = ibanStatus(written(*this, number));
+  return *status;
+}
+
+bool isWrittenEmpty(const CheckedLine& line, std::size_t field) {
   if (isNormalised(field)) return writtenSepaText(line.field(field), cutOf(field)).empty();
   return written(line, field).empty();
 }
 
 template <IbanStatus status>
-bool ibanIs(const PaymentLine& line, std::size_t field) {
-  return ibanStatus(written(line, field)) == status;
+bool ibanIs(const CheckedLine& line, std::size_t field) {
+  return line.ibanStatusOf(field) == status;
 }
 
 // The amount field without its leading and trailing spaces: all the
 // conversion reads, when it is digits alone.
-std::string_view amountField(const PaymentLine& line) {
-  std::string_view text = line.field(21);
+std::string_view amountField(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
@@ -68,36 +87,36 @@ bool isDigits(std::string_view text) {
     if (c < '0' || c > '9') return false;
   return true;
 }
-bool amountIsMissing(const PaymentLine& line, std::size_t) { return amountField(line).empty(); }
-bool amountIsNotDigits(const PaymentLine& line, std::size_t) {
-  return !amountField(line).empty() && !isDigits(amountField(line));
+bool amountIsMissing(const CheckedLine& line, std::size_t) { return amountField(line.field(21)).empty(); }
+bool amountIsNotDigits(const CheckedLine& line, std::size_t) {
+  return !amountField(line.field(21)).empty() && !isDigits(amountField(line.field(21)));
 }
-bool amountIsZero(const PaymentLine& line, std::size_t) {
-  const std::string_view text = amountField(line);
+bool amountIsZero(const CheckedLine& line, std::size_t) {
+  const std::string_view text = amountField(line.field(21));
   return isDigits(text) && text.find_first_not_of('0') == std::string_view::npos;
 }
 // Over 999,999,999.99: more than 11 digits of cents without leading zeros.
-bool amountIsTooLarge(const PaymentLine& line, std::size_t) {
-  const std::string_view text = amountField(line);
+bool amountIsTooLarge(const CheckedLine& line, std::size_t) {
+  const std::string_view text = amountField(line.field(21));
   return isDigits(text) && text.size() - std::min(text.find_first_not_of('0'), text.size()) > 11;
 }
 
-bool currencyIsNotEuro(const PaymentLine& line, std::size_t field) {
+bool currencyIsNotEuro(const CheckedLine& line, std::size_t field) {
   const std::string_view currency = written(line, field);
   return !currency.empty() && currency != "EUR";
 }
 
 // The schemas' date type has no year zero.
-bool dateIsMissing(const PaymentLine& line, std::size_t field) {
+bool dateIsMissing(const CheckedLine& line, std::size_t field) {
   const Date date = readDate(line.field(field));
   return date.isEmpty() || date.year == 0;
 }
 
-bool isEmptyWhereWritten(const PaymentLine& line, std::size_t field) {
+bool isEmptyWhereWritten(const CheckedLine& line, std::size_t field) {
   return isWritten(line, field) && isWrittenEmpty(line, field);
 }
 
-bool referenceIsNotCreditorReference(const PaymentLine& line, std::size_t field) {
+bool referenceIsNotCreditorReference(const CheckedLine& line, std::size_t field) {
   if (!isWritten(line, field)) return false;
   const CreditorReferenceStatus status = creditorReferenceStatus(written(line, field));
   return status != CreditorReferenceStatus::Valid && status != CreditorReferenceStatus::NotCreditorReference;
@@ -116,7 +135,7 @@ enum class Formats { Both, Only03 };
 struct LineRule {
   FieldSet fields;
   Formats formats;
-  bool (*holds)(const PaymentLine& line, std::size_t field);
+  bool (*holds)(const CheckedLine& line, std::size_t field);
   std::string_view text;
 };
 
@@ -187,8 +206,8 @@ bool appliesTo(Formats formats, const CheckedFormat& format) {
 // whole cents; any other is read as the conversion reads it.
 class ControlSum {
  public:
-  void add(const PaymentLine& line) {
-    const std::string_view digits = amountField(line);
+  void add(std::string_view field) {
+    const std::string_view digits = amountField(field);
     if (digits.size() <= 15 && isDigits(digits)) {
       long long cents = 0;
       for (char c : digits) cents = cents * 10 + (c - '0');
@@ -196,7 +215,7 @@ class ControlSum {
       if (cents_ > kFlushAbove) flush();
       return;
     }
-    rest_ = pervedra::add(rest_, readAmount(line.field(21)));
+    rest_ = pervedra::add(rest_, readAmount(field));
   }
   // The digits of the sum written with two decimals.
   std::size_t writtenDigits() {
@@ -253,18 +272,19 @@ std::vector<Finding> checkPayments(const PaymentFile& file, const CheckedFormat&
   std::vector<Finding> findings;
   Frame frame(here, "CHECKPAYMENTS", {file}, {findings});
   ControlSum sum;
-  for (const PaymentLine& line : file) {
+  for (const PaymentLine& paymentLine : file) {
+    const CheckedLine line(paymentLine);
     for (std::size_t field = 1; field <= kPaymentLineFields; ++field) {
       const FieldRules& rules = kRulesByField[field];
       for (std::size_t i = 0; i < rules.count; ++i) {
         const LineRule& rule = kLineRules[rules.rules[i]];
         if (appliesTo(rule.formats, format) && rule.holds(line, field)) {
-          findings.push_back({line.fileLine(), field, rule.text});
+          findings.push_back({paymentLine.fileLine(), field, rule.text});
           break;
         }
       }
     }
-    sum.add(line);
+    sum.add(paymentLine.field(21));
   }
   for (const FileRule& rule : kFileRules) {
     if (rule.holds(sum)) findings.push_back({0, 0, rule.text});
