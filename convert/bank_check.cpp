@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 
 #include "convert/field_reading.h"
 #include "convert/payment_block.h"
@@ -29,17 +28,27 @@ constexpr bool isNormalised(std::size_t field) {
   return field == 1 || field == 7 || field == 9 || field == 12 || field == 15 || field == 20;
 }
 
-// A payment line as the rules see it. The five IBAN rules ask about the
-// same field one after the other; its status is worked out once.
+// A payment line as the rules see it. Rules ask about the same fields again
+// and again (whether field 9 is empty decides about fields 7 and 9, five
+// IBAN rules look at one IBAN): each answer is worked out once per line.
 class CheckedLine {
  public:
-  explicit CheckedLine(const PaymentLine& line) : line_(line) {}
+  explicit CheckedLine(const PaymentLine& line) : line_(line) {
+    empty_.fill(kUnknown);
+    iban_.fill(kUnknown);
+  }
   std::string_view field(std::size_t number) const { return line_.field(number); }
+  bool isEmpty(std::size_t number) const {
+    if (empty_[number] == kUnknown) empty_[number] = isEmptyField(field(number));
+    return empty_[number] != 0;
+  }
   IbanStatus ibanStatusOf(std::size_t field) const;
 
  private:
+  static constexpr std::uint8_t kUnknown = 0xFF;
   const PaymentLine& line_;
-  mutable std::array<std::optional<IbanStatus>, kPaymentLineFields + 1> iban_;
+  mutable std::array<std::uint8_t, kPaymentLineFields + 1> empty_;
+  mutable std::array<std::uint8_t, kPaymentLineFields + 1> iban_;
 };
 
 // Whether the conversion writes an element for `field` at all: identifications
@@ -47,11 +56,11 @@ class CheckedLine {
 // without a reference.
 bool isWritten(const CheckedLine& line, std::size_t field) {
   switch (field) {
-    case 7: return isEmptyField(line.field(9));
-    case 9: case 11: case 19: case 23: return !isEmptyField(line.field(field));
-    case 12: return !isEmptyField(line.field(11)) && !isEmptyField(line.field(12));
-    case 20: return !isEmptyField(line.field(19)) && !isEmptyField(line.field(20));
-    case 24: return isEmptyField(line.field(23)) && !isEmptyField(line.field(24));
+    case 7: return line.isEmpty(9);
+    case 9: case 11: case 19: case 23: return !line.isEmpty(field);
+    case 12: return !line.isEmpty(11) && !line.isEmpty(12);
+    case 20: return !line.isEmpty(19) && !line.isEmpty(20);
+    case 24: return line.isEmpty(23) && !line.isEmpty(24);
     default: return true;
   }
 }
@@ -59,13 +68,12 @@ bool isWritten(const CheckedLine& line, std::size_t field) {
 // The field's text as its element would hold it.
 std::string_view written(const CheckedLine& line, std::size_t field) { return writtenText(line.field(field), cutOf(field)); }
 IbanStatus CheckedLine::ibanStatusOf(std::size_t number) const {
-  std::optional<IbanStatus>& status = iban_[number];
-  if (!status) status = ibanStatus(written(*this, number));
-  return *status;
+  if (iban_[number] == kUnknown) iban_[number] = static_cast<std::uint8_t>(ibanStatus(written(*this, number)));
+  return static_cast<IbanStatus>(iban_[number]);
 }
 
 bool isWrittenEmpty(const CheckedLine& line, std::size_t field) {
-  if (isNormalised(field)) return writtenSepaText(line.field(field), cutOf(field)).empty();
+  if (isNormalised(field)) return isWrittenSepaTextEmpty(line.field(field), cutOf(field));
   return written(line, field).empty();
 }
 

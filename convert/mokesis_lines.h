@@ -25,7 +25,12 @@ inline constexpr std::size_t kPaymentLineFields = 25;
 class PaymentLine {
  public:
   // Field `number` (1-based); an empty view for 0 and beyond the last field.
-  std::string_view field(std::size_t number) const;
+  std::string_view field(std::size_t number) const {
+    if (number == 0 || number > count_) return {};
+    if (number > kPaymentLineFields) return laterField(number);
+    const std::size_t begin = number == 1 ? 0 : ends_[number - 2] + 1;
+    return text_.substr(begin, ends_[number - 1] - begin);
+  }
   std::size_t fieldCount() const { return count_; }
   // Where the line stands in the file: every line counted from 1, as line
   // feeds count them, the short lines that are skipped included.
@@ -35,6 +40,8 @@ class PaymentLine {
   friend class PaymentFile;
   // Finds the fields of `text`, one line without its line feed.
   PaymentLine(std::string_view text, std::size_t fileLine);
+
+  std::string_view laterField(std::size_t number) const;
 
   std::string_view text_;
   std::size_t fileLine_;

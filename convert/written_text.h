@@ -18,5 +18,7 @@ std::string_view writtenText(std::string_view text, std::size_t limit = 0);
 // The same for a text that passes through SEPATXT first (the payment
 // identifier, identification codes, the customer identifier).
 std::string writtenSepaText(std::string_view text, std::size_t limit);
+// Whether writtenSepaText(text, limit) is empty, most often without building it.
+bool isWrittenSepaTextEmpty(std::string_view text, std::size_t limit);
 
 }  // namespace pervedra

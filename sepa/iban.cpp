@@ -53,7 +53,6 @@ constexpr RegistryEntry kRegistry[] = {
 
 constexpr bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool isAlphanumeric(char c) { return isCapital(c) || isDigit(c) || (c >= 'a' && c <= 'z'); }
 
 // The registry as a table indexed by the two letters, built once at compile time.
 constexpr std::array<unsigned char, 26 * 26> lengthsByCountry() {
@@ -66,9 +65,10 @@ constexpr std::array<unsigned char, 26 * 26> kLengths = lengthsByCountry();
 bool hasIbanForm(std::string_view text) {
   if (text.size() < 5 || text.size() > 34) return false;
   if (!isCapital(text[0]) || !isCapital(text[1]) || !isDigit(text[2]) || !isDigit(text[3])) return false;
-  for (char c : text.substr(4))
-    if (!isAlphanumeric(c)) return false;
-  return true;
+  // One table lookup a byte: letters and digits have values below 36.
+  unsigned others = 0;
+  for (char c : text.substr(4)) others |= kAlphanumericValues[static_cast<unsigned char>(c)] & 0x80u;
+  return others == 0;
 }
 
 }  // namespace

@@ -58,5 +58,22 @@ TEST(WrittenText, NormalisedTextsAreCutAfterNormalisation) {
   }
 }
 
+// The shortcut for emptiness agrees with building the text, on texts made of
+// the bytes that matter: spaces, slashes, signs SEPATXT replaces or keeps,
+// around the cut.
+TEST(WrittenText, EmptinessShortcutAgreesWithTheWholeRoad) {
+  const std::string pieces[] = {" ", "/", "//", "a", "@", "_", "\t", "\xE0", "\xFF", std::string(33, ' '),
+                                std::string(34, ' '), std::string(35, ' '), std::string(34, '/')};
+  for (const std::string& a : pieces)
+    for (const std::string& b : pieces)
+      for (const std::string& c : pieces) {
+        const std::string text = a + b + c;
+        for (std::size_t limit : {std::size_t{0}, std::size_t{35}}) {
+          EXPECT_EQ(isWrittenSepaTextEmpty(text, limit), writtenSepaText(text, limit).empty())
+              << "[" << text << "] " << limit;
+        }
+      }
+}
+
 }  // namespace
 }  // namespace pervedra
