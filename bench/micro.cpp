@@ -171,7 +171,7 @@ BENCHMARK(BM_PMTINFNODE)->Unit(benchmark::kMillisecond);
 void BM_checkPayments(benchmark::State& state) {
   const PaymentFile file = paymentLinesOf(paymentFileBytes(static_cast<std::size_t>(state.range(0))));
   for (auto _ : state) {
-    const std::vector<Finding> findings = checkPayments(file, CheckedFormat{});
+    const std::vector<Finding> findings = checkPayments(file, kPain001v03);
     if (!findings.empty()) state.SkipWithError("the benchmark's payments should be clean");
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));

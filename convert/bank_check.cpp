@@ -7,6 +7,7 @@
 #include "convert/field_reading.h"
 #include "convert/payment_block.h"
 #include "convert/written_text.h"
+#include "xml/xmltext.h"
 #include "errors/frame.h"
 #include "sepa/creditor_reference.h"
 #include "sepa/iban.h"
@@ -14,8 +15,8 @@
 namespace pervedra {
 namespace {
 
-// The cut that the conversion gives each text field the rules look at, and
-// whether SEPATXT comes before it (0: written whole).
+// The cut that the conversion gives each text field the rules look at (0:
+// written whole), and whether SEPATXT comes before it.
 constexpr std::size_t cutOf(std::size_t field) {
   switch (field) {
     case 1: case 7: case 9: case 12: case 15: case 20: case 23: return 35;
@@ -24,8 +25,9 @@ constexpr std::size_t cutOf(std::size_t field) {
     default: return 0;
   }
 }
-constexpr bool isNormalised(std::size_t field) {
-  return field == 1 || field == 7 || field == 9 || field == 12 || field == 15 || field == 20;
+constexpr Normalisation normalisationOf(std::size_t field) {
+  const bool sepa = field == 1 || field == 7 || field == 9 || field == 12 || field == 15 || field == 20;
+  return sepa ? Normalisation::Sepa : Normalisation::None;
 }
 
 // A payment line as the rules see it. Rules ask about the same fields again
@@ -65,16 +67,15 @@ bool isWritten(const CheckedLine& line, std::size_t field) {
   }
 }
 
-// The field's text as its element would hold it.
-std::string_view written(const CheckedLine& line, std::size_t field) { return writtenText(line.field(field), cutOf(field)); }
+// The text of a field that is not normalised as its element would hold it.
+std::string_view written(const CheckedLine& line, std::size_t field) { return writtenPart(line.field(field), cutOf(field)); }
 IbanStatus CheckedLine::ibanStatusOf(std::size_t number) const {
   if (iban_[number] == kUnknown) iban_[number] = static_cast<std::uint8_t>(ibanStatus(written(*this, number)));
   return static_cast<IbanStatus>(iban_[number]);
 }
 
-bool isWrittenEmpty(const CheckedLine& line, std::size_t field) {
-  if (isNormalised(field)) return isWrittenSepaTextEmpty(line.field(field), cutOf(field));
-  return written(line, field).empty();
+bool isElementEmpty(const CheckedLine& line, std::size_t field) {
+  return isWrittenEmpty(line.field(field), cutOf(field), normalisationOf(field));
 }
 
 template <IbanStatus status>
@@ -121,7 +122,7 @@ bool dateIsMissing(const CheckedLine& line, std::size_t field) {
 }
 
 bool isEmptyWhereWritten(const CheckedLine& line, std::size_t field) {
-  return isWritten(line, field) && isWrittenEmpty(line, field);
+  return isWritten(line, field) && isElementEmpty(line, field);
 }
 
 bool referenceIsNotCreditorReference(const CheckedLine& line, std::size_t field) {
@@ -138,7 +139,9 @@ constexpr FieldSet fields(std::initializer_list<int> numbers) {
   return set;
 }
 
-enum class Formats { Both, Only03 };
+// Which formats a rule holds for: both, or only those that write empty
+// elements (pain.001.001.03), whose schema refuses them.
+enum class Formats { Both, WritingEmpty };
 
 struct LineRule {
   FieldSet fields;
@@ -172,11 +175,11 @@ constexpr LineRule kLineRules[] = {
      "Tuščias mokėtojo vardas ar pavadinimas (į failą dedami pirmieji 70 ženklų)."},
     {fields({14}), Formats::Both, isEmptyWhereWritten,
      "Tuščias gavėjo vardas ar pavadinimas (į failą dedami pirmieji 70 ženklų)."},
-    {fields({1}), Formats::Only03, isEmptyWhereWritten,
+    {fields({1}), Formats::WritingEmpty, isEmptyWhereWritten,
      "Tuščias dokumento numeris, o pain.001.001.03 jo reikalauja. Įrašykite jį arba rinkitės pain.001.001.09."},
-    {fields({7, 12, 15, 20}), Formats::Only03, isEmptyWhereWritten,
+    {fields({7, 12, 15, 20}), Formats::WritingEmpty, isEmptyWhereWritten,
      "Tuščias asmens ar įmonės kodas, o pain.001.001.03 jo reikalauja. Įrašykite jį arba rinkitės pain.001.001.09."},
-    {fields({9}), Formats::Only03, isEmptyWhereWritten,
+    {fields({9}), Formats::WritingEmpty, isEmptyWhereWritten,
      "Kliento identifikatorius faile būtų tuščias, o pain.001.001.03 to neleidžia. Pataisykite jį arba rinkitės "
      "pain.001.001.09."},
     {fields({11, 19, 23, 24}), Formats::Both, isEmptyWhereWritten,
@@ -205,8 +208,8 @@ constexpr std::array<FieldRules, kPaymentLineFields + 1> rulesByField() {
 }
 constexpr std::array<FieldRules, kPaymentLineFields + 1> kRulesByField = rulesByField();
 
-bool appliesTo(Formats formats, const CheckedFormat& format) {
-  return formats == Formats::Both || format.writesEmptyElements;
+bool appliesTo(Formats formats, const MessageFormat& format) {
+  return formats == Formats::Both || !format.leavesOutEmpty;
 }
 
 // The group's control sum as the conversion adds it up, the plain sum of
@@ -276,9 +279,9 @@ void writeValueText(ValueTextWriter& out, const std::vector<Finding>& findings) 
   out.append("}");
 }
 
-std::vector<Finding> checkPayments(const PaymentFile& file, const CheckedFormat& format, Here here) {
+std::vector<Finding> checkPayments(const PaymentFile& file, const MessageFormat& format, Here here) {
   std::vector<Finding> findings;
-  Frame frame(here, "CHECKPAYMENTS", {file}, {findings});
+  Frame frame(here, "CHECKPAYMENTS", {file, format}, {findings});
   ControlSum sum;
   for (const PaymentLine& paymentLine : file) {
     const CheckedLine line(paymentLine);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/message_format.h"
 #include "convert/mokesis_lines.h"
 #include "errors/value_text.h"
 #include "xml/value.h"
@@ -25,18 +26,11 @@ struct Finding {
 void writeValueText(ValueTextWriter& out, const Finding& finding);
 void writeValueText(ValueTextWriter& out, const std::vector<Finding>& findings);
 
-// What the check needs to know of the message the file is written as.
-struct CheckedFormat {
-  // pain.001.001.03 writes every element, empty or not, and its schema refuses
-  // the empty ones; pain.001.001.09 leaves empty identifications out.
-  bool writesEmptyElements = true;
-};
-
 // The findings for `file` written as `format`: by line, within a line by
 // field, then those about the whole file. At most one finding per field of
 // a line, the first rule that holds. Never fails; empty when the bank will
 // take the file.
-std::vector<Finding> checkPayments(const PaymentFile& file, const CheckedFormat& format,
+std::vector<Finding> checkPayments(const PaymentFile& file, const MessageFormat& format,
                                    Here here = Here::current());
 
 }  // namespace pervedra

@@ -59,20 +59,22 @@ bool hasPayments(const std::filesystem::path& path, const PaymentFile& lines) {
 
 }  // namespace
 
-bool checkPaymentFile(const std::filesystem::path& path, std::vector<Finding>& findings, Here here) {
-  Frame frame(here, "checkPaymentFile", {path}, {findings});
+bool checkPaymentFile(const std::filesystem::path& path, const MessageFormat& format, std::vector<Finding>& findings,
+                      Here here) {
+  Frame frame(here, "checkPaymentFile", {path, format}, {findings});
   const PaymentFile lines = MOKESISLINES(path);
   frame.local(lines);
   if (!hasPayments(path, lines)) return false;
-  findings = checkPayments(lines, CheckedFormat{});
+  findings = checkPayments(lines, format);
   return true;
 }
 
-bool MOKESIS2SEPA(const std::filesystem::path& path, std::vector<Finding>* findings, Here here) {
+bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format, std::vector<Finding>* findings,
+                  Here here) {
   BatchTotals totals;
   std::filesystem::path output;
   std::vector<Finding> found;
-  Frame frame(here, "MOKESIS2SEPA", {path}, {totals, output, found});
+  Frame frame(here, "MOKESIS2SEPA", {path, format}, {totals, output, found});
   const PaymentFile lines = MOKESISLINES(path);
   frame.local(lines);
   if (!hasPayments(path, lines)) return false;
@@ -81,11 +83,11 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, std::vector<Finding>* findi
     return false;
   }
   output = outputPathFor(path);
-  found = checkPayments(lines, CheckedFormat{});
+  found = checkPayments(lines, format);
   if (findings) *findings = found;
 
-  DocumentText document(lines.size());
-  for (const PaymentLine& line : lines) document.appendBlock(makeNode({{"PmtInf", PMTINFNODE(line, totals)}}));
+  DocumentText document(lines.size(), format);
+  for (const PaymentLine& line : lines) document.appendBlock(makeNode({{"PmtInf", PMTINFNODE(line, totals, format)}}));
   const std::string_view content = document.finish(makeNode({{"GrpHdr", GRPHDRNODE(totals)}}));
 
   // The write goes through a temporary file that replaces the target only

@@ -1,5 +1,5 @@
 #pragma once
-// The conversion command: a payment file in, a pain.001.001.03 file next to it.
+// The conversion command: a payment file in, a pain.001 file next to it.
 
 #include <filesystem>
 #include <vector>
@@ -12,8 +12,9 @@ namespace pervedra {
 
 // Converts the payment file at `path` (as the path field holds it, untrimmed)
 // into the XML file next to it and tells the user the result through the
-// platform's message box. The bank check runs before the file is written;
-// what it finds does not stop the writing.
+// platform's message box. `format` is the message written; name and
+// messages are the same for every format. The bank check, for that format,
+// runs before the file is written; what it finds does not stop the writing.
 //
 // Without `findings` (the dialog), a written file that the bank will refuse
 // gets a warning listing the findings instead of the confirmation, and the
@@ -24,13 +25,13 @@ namespace pervedra {
 // Returns true when the file was completely written and confirmed; false
 // after a warning (no path, not a payment file, the input would be its own
 // output, the file could not be written, the bank will refuse it).
-bool MOKESIS2SEPA(const std::filesystem::path& path, std::vector<Finding>* findings = nullptr,
-                  Here here = Here::current());
+bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format = kPain001v03,
+                  std::vector<Finding>* findings = nullptr, Here here = Here::current());
 
-// The bank check alone, nothing written: the findings for the payment file
-// at `path` go to `findings`. Returns false after the conversion's warning
-// when there is no path or the file holds no payment line.
-bool checkPaymentFile(const std::filesystem::path& path, std::vector<Finding>& findings,
-                      Here here = Here::current());
+// The bank check alone for `format`, nothing written: the findings for the
+// payment file at `path` go to `findings`. Returns false after the
+// conversion's warning when there is no path or the file holds no payment line.
+bool checkPaymentFile(const std::filesystem::path& path, const MessageFormat& format,
+                      std::vector<Finding>& findings, Here here = Here::current());
 
 }  // namespace pervedra

@@ -80,6 +80,18 @@ void appendEscaped(std::string& out, std::string_view text, bool toUtf8) {
   }
 }
 
+bool isTrimmedAtStart(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The both-sides trim: space, tab, LF and CR from the start, spaces only from
+// the end, so a trailing tab, LF or CR stays.
+std::string_view trimBothSides(std::string_view text) {
+  std::size_t first = 0;
+  while (first < text.size() && isTrimmedAtStart(text[first])) ++first;
+  std::size_t last = text.size();
+  while (last > first && text[last - 1] == ' ') --last;
+  return text.substr(first, last - first);
+}
+
 // |number| without its fraction, or `cap` when it is larger.
 std::size_t wholePart(const Decimal& number, std::size_t cap) {
   std::size_t scale = static_cast<std::size_t>(std::max(number.scale, 0));
@@ -216,17 +228,7 @@ std::size_t formatDateTime(char* p, const DateTime& dateTime) {
   return static_cast<std::size_t>(p - start);
 }
 
-bool isTrimmedAtStart(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 }  // namespace
-
-std::string_view trimWrittenText(std::string_view text) {
-  std::size_t first = 0;
-  while (first < text.size() && isTrimmedAtStart(text[first])) ++first;
-  std::size_t last = text.size();
-  while (last > first && text[last - 1] == ' ') --last;
-  return text.substr(first, last - first);
-}
 
 void appendXmlText(std::string& out, const Value& value, const Value& format, const Value& convert, Here here) {
   AppendedText result{&out, out.size()};
@@ -240,7 +242,7 @@ void appendXmlText(std::string& out, const Value& value, const Value& format, co
     // trim that follows on the converted text then acts on the cut text.
     const Decimal* limit = std::get_if<Decimal>(&format);
     if (limit && !limit->negative && !limit->isZero()) source = source.substr(0, wholePart(*limit, source.size()));
-    appendEscaped(out, trimWrittenText(source), toUtf8);
+    appendEscaped(out, trimBothSides(source), toUtf8);
   } else if (const Decimal* number = std::get_if<Decimal>(&value)) {
     appendNumber(out, *number, format, convert, here);
   } else if (const Date* date = std::get_if<Date>(&value)) {
@@ -248,7 +250,7 @@ void appendXmlText(std::string& out, const Value& value, const Value& format, co
     char buffer[10];
     std::size_t size = formatDate(buffer, *date, pattern ? std::string_view(*pattern) : kDefaultDatePattern);
     // A pattern's own characters may need escaping like any text.
-    appendEscaped(out, trimWrittenText({buffer, size}), toUtf8);
+    appendEscaped(out, trimBothSides({buffer, size}), toUtf8);
   } else if (const DateTime* dateTime = std::get_if<DateTime>(&value)) {
     char buffer[32];
     out.append(buffer, formatDateTime(buffer, *dateTime));
@@ -266,6 +268,17 @@ void appendXmlText(std::string& out, const List& args, Here here) {
   const Value& format = args.size() >= 2 ? *(args.begin() + 1) : kMissing;
   const Value& convert = args.size() >= 3 ? *(args.begin() + 2) : kMissing;
   appendXmlText(out, value, format, convert, here);
+}
+
+std::string_view writtenPart(std::string_view text, std::size_t limit) {
+  return trimBothSides(limit > 0 ? text.substr(0, limit) : text);
+}
+
+std::string writtenCharacters(std::string_view text, std::size_t limit) {
+  std::string written(writtenPart(text, limit));
+  for (char& c : written)
+    if (kClassesKeep[static_cast<unsigned char>(c)] == kControl) c = '?';
+  return written;
 }
 
 std::string XMLTEXT(const Value& value, const Value& format, const Value& convert, Here here) {

@@ -24,15 +24,19 @@ std::string XMLTEXT(const Value& value, const Value& format = Missing{}, const V
 // XMLTEXT called with the elements of `args` as its arguments (absent ones missing).
 std::string XMLTEXT(const List& args, Here here = Here::current());
 
-// The trim every text gets when written: spaces, tabs, line feeds and
-// carriage returns from the start, spaces only from the end (a trailing tab,
-// LF or CR stays). A view into `text`.
-std::string_view trimWrittenText(std::string_view text);
-
 // The same results appended to `out`, without a text of their own: the
 // serialiser calls these once per leaf.
 void appendXmlText(std::string& out, const Value& value, const Value& format, const Value& convert,
                    Here here = Here::current());
 void appendXmlText(std::string& out, const List& args, Here here = Here::current());
+
+// The part of the text `text` that XMLTEXT writes with the length limit
+// `limit` (0: no limit): the first `limit` characters, trimmed as the writer
+// trims. Empty exactly when the element's text is written empty.
+std::string_view writtenPart(std::string_view text, std::size_t limit = 0);
+// The characters XMLTEXT writes for that part, before escaping and
+// conversion: control bytes as "?". Windows-1257, one byte a character, so
+// its size is the written length.
+std::string writtenCharacters(std::string_view text, std::size_t limit = 0);
 
 }  // namespace pervedra

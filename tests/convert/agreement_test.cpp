@@ -121,21 +121,20 @@ std::vector<Generated> generateFiles(unsigned seed) {
   return files;
 }
 
-Outcome runAgreement(std::string_view message, const CheckedFormat& format, unsigned seed) {
+Outcome runAgreement(const MessageFormat& format, unsigned seed) {
   Outcome outcome;
   for (const auto& [file, what] : generateFiles(seed)) {
     testing::FakeSystem system;
     system.files["/in/a.mokesis"] = file;
-    std::vector<Finding> ignored;  // written whatever the check finds
-    EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis", &ignored));
-    const std::vector<Finding> findings = checkPayments(paymentLinesOf(file), format);
-    const std::string errors = testing::schemaErrors(system.files["/in/a.xml"], message);
+    std::vector<Finding> findings;  // written whatever the check finds
+    EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis", format, &findings));
+    const std::string errors = testing::schemaErrors(system.files["/in/a.xml"], format.name);
     ++outcome.files;
     outcome.refused += !errors.empty();
     outcome.clean += findings.empty();
     if (findings.empty() && !errors.empty()) {
       ++outcome.cleanButRefused;
-      ADD_FAILURE() << message << ": the schema refuses what the check passes: " << what
+      ADD_FAILURE() << format.name << ": the schema refuses what the check passes: " << what
                     << "\n" << errors;
     }
   }
@@ -152,7 +151,12 @@ void expectBothKinds(const Outcome& outcome) {
 
 TEST(Agreement, CheckAndSchemaAgreeFor03) {
   ASSERT_NE(testing::painSchema("pain.001.001.03"), nullptr);
-  expectBothKinds(runAgreement("pain.001.001.03", CheckedFormat{true}, 20261214));
+  expectBothKinds(runAgreement(kPain001v03, 20261214));
+}
+
+TEST(Agreement, CheckAndSchemaAgreeFor09) {
+  ASSERT_NE(testing::painSchema("pain.001.001.09"), nullptr);
+  expectBothKinds(runAgreement(kPain001v09, 20261215));
 }
 
 }  // namespace

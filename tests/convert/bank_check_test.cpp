@@ -21,9 +21,10 @@ using testing::goodPaymentWith;
 using testing::paymentLine;
 using Fields = std::map<int, std::string_view>;
 
-const CheckedFormat k03{true}, k09{false};
+const MessageFormat& k03 = kPain001v03;
+const MessageFormat& k09 = kPain001v09;
 
-std::vector<Finding> check(const Fields& changes, const CheckedFormat& format) {
+std::vector<Finding> check(const Fields& changes, const MessageFormat& format) {
   return checkPayments(paymentLinesOf(paymentLine(goodPaymentWith(changes))), format);
 }
 
@@ -56,7 +57,7 @@ void runCases(const std::vector<Case>& cases) {
     std::string what;
     for (const auto& [number, text] : c.changes) what += std::to_string(number) + "=[" + std::string(text) + "] ";
     SCOPED_TRACE(what);
-    for (const CheckedFormat* format : {&k03, &k09}) {
+    for (const MessageFormat* format : {&k03, &k09}) {
       SCOPED_TRACE(format == &k03 ? "pain.001.001.03" : "pain.001.001.09");
       const std::vector<Finding> findings = check(c.changes, *format);
       const bool expected = c.field != 0 && (format == &k03 || c.formats == In::Both);

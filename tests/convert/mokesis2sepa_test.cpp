@@ -53,25 +53,58 @@ TEST(Mokesis2Sepa, WritesTheWholeSmallFileByteForByte) {
   EXPECT_EQ(system.messages[0].icon, MessageIcon::Information);
 }
 
+// One payment file in both formats, byte for byte: a plain payment, one with
+// everything the 2019 message leaves out or writes otherwise (empty date,
+// identifier and codes that normalise to nothing, a name cut to spaces, a
+// BIC of the 2019 form only), and a customer identifier that normalises to
+// nothing. Without a format the 2009 message is written.
+TEST(Mokesis2Sepa, WritesEachFormatByteForByte) {
+  const struct {
+    const MessageFormat* format;
+    const char* expected;
+  } cases[] = {{nullptr, "two_formats.03.xml"}, {&kPain001v03, "two_formats.03.xml"}, {&kPain001v09, "two_formats.09.xml"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format ? c.format->name : "default");
+    FakeSystem system;
+    system.files["/in/two_formats.mokesis"] = readFixture("two_formats.mokesis");
+
+    // The bank would refuse these payments; the file is written all the same:
+    // the console's way (findings handed over, confirmed), and without a
+    // format the dialog's (the warning instead of the confirmation).
+    std::vector<Finding> findings;
+    const bool confirmed = c.format ? MOKESIS2SEPA("/in/two_formats.mokesis", *c.format, &findings)
+                                    : MOKESIS2SEPA("/in/two_formats.mokesis");
+    EXPECT_EQ(confirmed, c.format != nullptr);
+
+    EXPECT_EQ(system.files["/in/two_formats.xml"], readFixture(c.expected));
+    ASSERT_EQ(system.messages.size(), 1u);
+    EXPECT_TRUE(system.messages[0].text.starts_with(std::string(kCreated) + "/in/two_formats.xml"))
+        << system.messages[0].text;
+  }
+}
+
 // The file is built block by block; it must equal what HASH2XML writes for
 // the whole tree at once, group header first.
 TEST(Mokesis2Sepa, EqualsTheWholeTreeSerialisedAtOnce) {
-  FakeSystem system;
-  std::string input = readFixture("small.mokesis");
+  std::string input = readFixture("small.mokesis") + readFixture("two_formats.mokesis");
   for (int i = 0; i < 30; ++i) {
     const std::string amount = std::to_string(i * 1234567 + 3);
     input += paymentLine({{1, "A&B <!--"}, {5, "<![CDATA[x"}, {6, "N\xE0" "ame"}, {21, amount}});
   }
-  system.files["/in/many.mokesis"] = input;
-  std::vector<Finding> findings;  // empty fields: the bank would refuse the file, which is written all the same
-  ASSERT_TRUE(MOKESIS2SEPA("/in/many.mokesis", &findings));
+  for (const MessageFormat* format : messageFormats()) {
+    SCOPED_TRACE(format->name);
+    FakeSystem system;
+    system.files["/in/many.mokesis"] = input;
+    std::vector<Finding> findings;  // empty fields: the bank would refuse the file, which is written all the same
+    ASSERT_TRUE(MOKESIS2SEPA("/in/many.mokesis", *format, &findings));
 
-  const PaymentFile lines = paymentLinesOf(input);
-  BatchTotals totals;
-  ListRef blocks = makeMissingList(1);
-  for (const PaymentLine& line : lines) blocks->append(makeNode({{"PmtInf", PMTINFNODE(line, totals)}}));
-  blocks->set(1, makeNode({{"GrpHdr", GRPHDRNODE(totals)}}));
-  EXPECT_EQ(system.files["/in/many.xml"], "\xEF\xBB\xBF" + HASH2XML("Document", documentRoot(blocks)));
+    const PaymentFile lines = paymentLinesOf(input);
+    BatchTotals totals;
+    ListRef blocks = makeMissingList(1);
+    for (const PaymentLine& line : lines) blocks->append(makeNode({{"PmtInf", PMTINFNODE(line, totals, *format)}}));
+    blocks->set(1, makeNode({{"GrpHdr", GRPHDRNODE(totals)}}));
+    EXPECT_EQ(system.files["/in/many.xml"], "\xEF\xBB\xBF" + HASH2XML("Document", documentRoot(blocks, *format)));
+  }
 }
 
 // A control total hundreds of digits long does not fit the room kept in
@@ -81,7 +114,7 @@ TEST(Mokesis2Sepa, HugeControlTotalStillGivesTheWholeDocument) {
   const std::string digits(1500, '9');  // 0.01 short of 10^1498; the second line adds it
   system.files["/in/huge.mokesis"] = paymentLine({{21, digits}}) + paymentLine({{21, "1"}});
   std::vector<Finding> findings;
-  ASSERT_TRUE(MOKESIS2SEPA("/in/huge.mokesis", &findings));
+  ASSERT_TRUE(MOKESIS2SEPA("/in/huge.mokesis", kPain001v03, &findings));
   const std::string& out = system.files["/in/huge.xml"];
   EXPECT_EQ(out.rfind("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"Utf-8\"?>\r\n<Document ", 0), 0u);
   EXPECT_NE(out.find("<CtrlSum>1" + std::string(1498, '0') + ".00</CtrlSum>\r\n      <InitgPty>"), std::string::npos);
@@ -200,7 +233,7 @@ TEST(Mokesis2Sepa, WarnsOfWhatTheBankWillRefuse) {
   FakeSystem console;
   console.files["/in/a.mokesis"] = input;
   std::vector<Finding> findings;
-  EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis", &findings));
+  EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
 
   ASSERT_EQ(dialog.files.count("/in/a.xml"), 1u);
   EXPECT_EQ(dialog.files["/in/a.xml"], console.files["/in/a.xml"]);
@@ -243,7 +276,7 @@ TEST(Mokesis2Sepa, AFailedWriteOutranksTheFindings) {
     system.files["/in/a.mokesis"] = paymentLine(goodPaymentWith({{21, "0"}}));
     system.writeStatus = WriteStatus::CannotCreate;
     std::vector<Finding> findings;
-    EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis", console ? &findings : nullptr));
+    EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, console ? &findings : nullptr));
     ASSERT_EQ(system.messages.size(), 1u);
     EXPECT_EQ(system.messages[0].text, std::string(kWriteFailed) + "/in/a.xml");
     EXPECT_EQ(findings.size(), console ? 1u : 0u);
@@ -257,13 +290,13 @@ TEST(Mokesis2Sepa, ChecksWithoutWriting) {
   system.files["/in/a.mokesis"] = paymentLine(goodPaymentWith({{22, "USD"}}));
   system.files["/in/good.xml"] = paymentLine(goodPayment());  // an input named .xml can be checked
   std::vector<Finding> findings;
-  EXPECT_TRUE(checkPaymentFile("/in/a.mokesis", findings));
+  EXPECT_TRUE(checkPaymentFile("/in/a.mokesis", kPain001v03, findings));
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].field, 22u);
-  EXPECT_TRUE(checkPaymentFile("/in/good.xml", findings));
+  EXPECT_TRUE(checkPaymentFile("/in/good.xml", kPain001v03, findings));
   EXPECT_TRUE(findings.empty());
-  EXPECT_FALSE(checkPaymentFile("/in/missing.mokesis", findings));
-  EXPECT_FALSE(checkPaymentFile("  ", findings));
+  EXPECT_FALSE(checkPaymentFile("/in/missing.mokesis", kPain001v03, findings));
+  EXPECT_FALSE(checkPaymentFile("  ", kPain001v03, findings));
 
   EXPECT_EQ(system.files.size(), 2u);
   ASSERT_EQ(system.messages.size(), 2u);
