@@ -30,6 +30,20 @@ constexpr Normalisation normalisationOf(std::size_t field) {
   return sepa ? Normalisation::Sepa : Normalisation::None;
 }
 
+// The amount field without its leading and trailing spaces: all the
+// conversion reads, when it is digits alone.
+std::string_view amountField(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+bool isDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 // A payment line as the rules see it. Rules ask about the same fields again
 // and again (whether field 9 is empty decides about fields 7 and 9, five
 // IBAN rules look at one IBAN): each answer is worked out once per line.
@@ -45,12 +59,28 @@ class CheckedLine {
     return empty_[number] != 0;
   }
   IbanStatus ibanStatusOf(std::size_t field) const;
+  // The amount (field 21) without its leading and trailing spaces, all that
+  // the conversion reads when it is digits alone; and whether it is.
+  std::string_view amount() const {
+    if (!amountKnown_) {
+      amount_ = amountField(field(21));
+      amountIsDigits_ = isDigits(amount_);
+      amountKnown_ = true;
+    }
+    return amount_;
+  }
+  bool amountIsDigits() const {
+    amount();
+    return amountIsDigits_;
+  }
 
  private:
   static constexpr std::uint8_t kUnknown = 0xFF;
   const PaymentLine& line_;
   mutable std::array<std::uint8_t, kPaymentLineFields + 1> empty_;
   mutable std::array<std::uint8_t, kPaymentLineFields + 1> iban_;
+  mutable std::string_view amount_;
+  mutable bool amountKnown_ = false, amountIsDigits_ = false;
 };
 
 // Whether the conversion writes an element for `field` at all: identifications
@@ -75,7 +105,8 @@ IbanStatus CheckedLine::ibanStatusOf(std::size_t number) const {
 }
 
 bool isElementEmpty(const CheckedLine& line, std::size_t field) {
-  return isWrittenEmpty(line.field(field), cutOf(field), normalisationOf(field));
+  if (normalisationOf(field) == Normalisation::None) return written(line, field).empty();
+  return isWrittenEmpty(line.field(field), cutOf(field), Normalisation::Sepa);
 }
 
 template <IbanStatus status>
@@ -83,31 +114,17 @@ bool ibanIs(const CheckedLine& line, std::size_t field) {
   return line.ibanStatusOf(field) == status;
 }
 
-// The amount field without its leading and trailing spaces: all the
-// conversion reads, when it is digits alone.
-std::string_view amountField(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-bool isDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-bool amountIsMissing(const CheckedLine& line, std::size_t) { return amountField(line.field(21)).empty(); }
+bool amountIsMissing(const CheckedLine& line, std::size_t) { return line.amount().empty(); }
 bool amountIsNotDigits(const CheckedLine& line, std::size_t) {
-  return !amountField(line.field(21)).empty() && !isDigits(amountField(line.field(21)));
+  return !line.amount().empty() && !line.amountIsDigits();
 }
 bool amountIsZero(const CheckedLine& line, std::size_t) {
-  const std::string_view text = amountField(line.field(21));
-  return isDigits(text) && text.find_first_not_of('0') == std::string_view::npos;
+  return line.amountIsDigits() && line.amount().find_first_not_of('0') == std::string_view::npos;
 }
 // Over 999,999,999.99: more than 11 digits of cents without leading zeros.
 bool amountIsTooLarge(const CheckedLine& line, std::size_t) {
-  const std::string_view text = amountField(line.field(21));
-  return isDigits(text) && text.size() - std::min(text.find_first_not_of('0'), text.size()) > 11;
+  const std::string_view text = line.amount();
+  return line.amountIsDigits() && text.size() - std::min(text.find_first_not_of('0'), text.size()) > 11;
 }
 
 bool currencyIsNotEuro(const CheckedLine& line, std::size_t field) {
