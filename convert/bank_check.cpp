@@ -1,5 +1,6 @@
 #include "convert/bank_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -7,10 +8,10 @@
 #include "convert/field_reading.h"
 #include "convert/payment_block.h"
 #include "convert/written_text.h"
-#include "xml/xmltext.h"
 #include "errors/frame.h"
 #include "sepa/creditor_reference.h"
 #include "sepa/iban.h"
+#include "xml/xmltext.h"
 
 namespace pervedra {
 namespace {
@@ -98,7 +99,10 @@ bool isWritten(const CheckedLine& line, std::size_t field) {
 }
 
 // The text of a field that is not normalised as its element would hold it.
-std::string_view written(const CheckedLine& line, std::size_t field) { return writtenPart(line.field(field), cutOf(field)); }
+std::string_view written(const CheckedLine& line, std::size_t field) {
+  return writtenPart(line.field(field), cutOf(field));
+}
+
 IbanStatus CheckedLine::ibanStatusOf(std::size_t number) const {
   if (iban_[number] == kUnknown) iban_[number] = static_cast<std::uint8_t>(ibanStatus(written(*this, number)));
   return static_cast<IbanStatus>(iban_[number]);
@@ -168,7 +172,9 @@ struct LineRule {
 };
 
 // What the bank refuses in a payment line. For each field the first rule
-// that holds, in this order, is its one finding.
+// that holds, in this order, is its one finding. The texts are UTF-8, the
+// form in which the console and the message box take them: they never meet
+// the Windows-1257 texts of the payment file.
 constexpr LineRule kLineRules[] = {
     {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::Empty>, "Nenurodyta sąskaita. Įrašykite IBAN."},
     {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::BadForm>,
