@@ -300,7 +300,7 @@ const fs::path kCli = PERVEDRA_CLI_FAULT;
 // One payment line of 25 fields, enough for the whole conversion to run.
 const std::string kPaymentFile =
     "P-1\t\t20261214\t\tLT121000011101001000\tUAB Bandymas\t123456789\tHABALT22\t\t\t\t\t"
-    "LT601010012345678901\tPetras Petraitis\t\t\t\t\t\t\t1250\tEUR\t\tMokejimas\t\n";
+    "LT601010012345678901\tPetras Petraitis\t38703181745\t\t\t\t\t\t1250\tEUR\t\tMokejimas\t\n";
 
 TEST(Process, InjectedFailureInTheProgram) {
   const struct {

@@ -138,6 +138,29 @@ TEST(PaymentFileReader, FieldNumbering) {
   EXPECT_EQ(line.field(1000000), "");
 }
 
+// Each payment line knows its place among all lines of the file, as line
+// feeds count them: skipped short and blank lines count, carriage returns do
+// not (a lone CR joins two lines into one).
+TEST(PaymentFileReader, FileLineNumbers) {
+  const std::string p = numbered(25);
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::size_t> numbers;
+  } cases[] = {
+      {"one line", p, {1}},
+      {"a header and blank lines before", "LITAS-ESIS\t1\r\n\r\n\n" + p + "\r\n", {4}},
+      {"short lines between", p + "\nx\n\n" + p + "\n" + p, {1, 4, 5}},
+      {"a lone CR does not end a line", numbered(13) + "\r" + numbered(13) + "\n" + p, {1, 2}},
+      {"CRs alone on lines", "\r\n\r\n" + p, {3}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::size_t> numbers;
+    for (const PaymentLine& line : paymentLinesOf(c.bytes)) numbers.push_back(line.fileLine());
+    EXPECT_EQ(numbers, c.numbers) << c.what;
+  }
+}
+
 // A copy owns its bytes: its lines stay readable after the original is gone.
 TEST(PaymentFileReader, CopiesAndMovesKeepTheirLines) {
   std::optional<PaymentFile> original = paymentLinesOf(numbered(25, "a") + "\n" + numbered(25, "b"));

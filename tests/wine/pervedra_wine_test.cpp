@@ -27,6 +27,8 @@ const std::wstring kNoFile = L"Nenurod\u0117te LITAS-ESIS failo";
 const std::wstring kNotPayment = L"Gaila J\u016Bs\u0173 nurodytas failas n\u0117ras LITAS-ESIS  mokesis formato failas";
 const std::wstring kCreated = L"Sukurtas LITAS-ESIS acc failas\n";
 const std::wstring kBrowseTitle = L"LITAS-ESIS \u012F SEPA failas";
+const std::wstring kBankRefuses =
+    L"Ta\u010Diau bankas \u0161io failo nepriims. Pataisykite mok\u0117jim\u0173 fail\u0105 ir formuokite i\u0161 naujo:";
 const std::wstring kFormat03 = L"pain.001.001.03 (ISO 20022, 2009)";
 const std::wstring kFormat09 = L"pain.001.001.09 (ISO 20022, 2019)";
 
@@ -336,6 +338,75 @@ void formatChoice(const Setup& setup) {
     }
   }
   setStoredFormat(std::nullopt);
+}
+
+// The lines of a message box's text.
+std::vector<std::wstring> linesOf(const std::wstring& text) {
+  std::vector<std::wstring> lines(1);
+  for (wchar_t c : text) {
+    if (c == L'\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+
+// A payment file the bank will refuse (nine payments, each with a mistyped
+// creditor IBAN, field 13, and an amount with a decimal comma, field 21):
+// the file is written, and instead of the confirmation a warning says so and
+// lists the first 15 findings and how many more; the dialog stays open with
+// the path. The user fixes the file and converts again: the confirmation,
+// and the program ends.
+void convertWithFindings(const Setup& setup) {
+  const std::wstring input = setup.work + L"\\mok\u0117jimai su klaidomis.mokesis";
+  const std::wstring output = setup.work + L"\\mok\u0117jimai su klaidomis.xml";
+  std::string bad, good;
+  if (!check(readFile(setup.fixtures + L"\\findings.mokesis", bad) &&
+                 readFile(setup.fixtures + L"\\birzelis.mokesis", good) && writeFile(input, bad),
+             "fixtures in place")) {
+    return;
+  }
+  DeleteFileW(output.c_str());
+
+  Program program(setup.exe, L"\"" + input + L"\"", setup.work);
+  HWND dialog = program.waitDialog(kCaption);
+  if (!check(dialog != nullptr, "the dialog opens")) return;
+  press(GetDlgItem(dialog, kConvert));
+  HWND box = program.waitDialog(kMessageCaption);
+  if (check(box != nullptr, "a message box appears")) {
+    const std::vector<std::wstring> lines = linesOf(text(GetDlgItem(box, kMessageText)));
+    if (check(lines.size() == 3 + 15 + 1, "it has the confirmation, the warning, 15 findings and the rest counted")) {
+      checkEqual(lines[0], L"Sukurtas LITAS-ESIS acc failas", "it says the file was written");
+      checkEqual(lines[1], output, "with the output path");
+      checkEqual(lines[2], kBankRefuses, "and that the bank will refuse it");
+      for (int i = 0; i < 15; ++i) {
+        const std::wstring place = std::to_wstring(2 + i / 2) + L" eilut\u0117, " + (i % 2 ? L"21" : L"13") + L" laukas: ";
+        check(lines[3 + i].starts_with(place), "finding " + std::to_string(i + 1) + " names its line and field");
+      }
+      checkEqual(lines[3], L"2 eilut\u0117, 13 laukas: Neteisingi IBAN kontroliniai skaitmenys. Patikrinkite numer\u012F.",
+                 "the first finding in full");
+      checkEqual(lines[18], L"Ir dar 3 klaidos.", "the three findings not shown are counted");
+    }
+    check(GetWindow(box, GW_OWNER) == nullptr, "it has no owner window");
+    // Drawn before it is read from the screen.
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(500);
+    check(saveScreenshot(box, setup.work + L"\\findings.bmp"), "screenshot of the warning saved");
+    press(GetDlgItem(box, IDOK));
+    check(waitUntil([&] { return !IsWindow(box); }), "OK closes it");
+  }
+  check(IsWindow(dialog) && program.running(), "the dialog stays open");
+  checkEqual(text(GetDlgItem(dialog, kPath)), input, "with the same path");
+  std::string written;
+  check(readFile(output, written) && written.starts_with("\xEF\xBB\xBF<?xml "), "the XML file is written all the same");
+
+  // Fixed, the same file converts as any clean file does.
+  writeFile(input, good);
+  press(GetDlgItem(dialog, kConvert));
+  answerMessage(program, kMessageCaption, kCreated + output, "converting the fixed file");
+  check(program.waitExit() == 0, "the dialog closes after OK, exit code 0");
 }
 
 // A file that is not a payment file, then a missing one: the second warning,
@@ -670,6 +741,7 @@ int main(int argc, char** argv) {
       {"convert", [&] { convertFile(setup, L"Mok\u0117jimai su tarpais"); }},
       {"convert-cyrillic", [&] { convertFile(setup, L"\u041F\u043B\u0430\u0442\u0435\u0436\u0438"); }},
       {"not-payment", [&] { notPayment(setup); }},
+      {"convert-findings", [&] { convertWithFindings(setup); }},
       {"browse", [&] { browse(setup); }},
       {"format", [&] { formatChoice(setup); }},
       {"failure", [&] { failure(setup, argc > 5 ? argv[5] : "MOKESIS2SEPA", argc > 6 && argv[6] == std::string("long-line")); }},
