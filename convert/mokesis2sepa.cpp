@@ -3,10 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "convert/batch_totals.h"
 #include "convert/document_text.h"
 #include "convert/mokesis_lines.h"
 #include "convert/output_path.h"
 #include "errors/frame.h"
+#include "platform/output_file.h"
 #include "platform/system.h"
 #include "xml/codepage.h"
 
@@ -48,9 +50,9 @@ void tell(std::string_view text, const std::filesystem::path& path, MessageIcon 
 }  // namespace
 
 bool MOKESIS2SEPA(const std::filesystem::path& path, Here here) {
-  BatchTotals totals;
+  BatchTotals totals, expected;
   std::filesystem::path output;
-  Frame frame(here, "MOKESIS2SEPA", {path}, {totals, output});
+  Frame frame(here, "MOKESIS2SEPA", {path}, {totals, output, expected});
   const PaymentFile lines = MOKESISLINES(path);
   frame.local(lines);
   if (lines.empty()) {
@@ -64,13 +66,19 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, Here here) {
   }
   output = outputPathFor(path);
 
-  DocumentText document(lines.size());
-  for (const PaymentLine& line : lines) document.appendBlock(makeNode({{"PmtInf", PMTINFNODE(line, totals)}}));
-  const std::string_view content = document.finish(makeNode({{"GrpHdr", GRPHDRNODE(totals)}}));
-
-  // The write goes through a temporary file that replaces the target only
-  // when complete: a failure leaves no partial file and the old one intact.
-  if (currentSystem().writeWholeFile(output, content) != WriteStatus::Written) {
+  // The group header stands before the blocks, so its totals come from a
+  // first pass over the lines; the document then goes to the file block by
+  // block. The file replaces the target only when complete: a failure leaves
+  // no partial file and the old one intact.
+  expected = paymentTotals(lines);
+  const NodeRef headerEntry = makeNode({{"GrpHdr", GRPHDRNODE(expected)}});
+  const std::unique_ptr<OutputFile> file = currentSystem().beginOutputFile(output);
+  DocumentText document(*file);
+  bool written = document.begin(headerEntry);
+  for (auto line = lines.begin(); written && line != lines.end(); ++line)
+    written = document.appendBlock(makeNode({{"PmtInf", PMTINFNODE(*line, totals)}}));
+  if (written) document.finish();
+  if (file->commit() != WriteStatus::Written) {
     tell(kWriteFailed, output, MessageIcon::Warning);
     return false;
   }

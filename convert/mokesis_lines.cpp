@@ -78,19 +78,29 @@ PaymentFile paymentLinesOf(std::string bytes, Here here) {
   PaymentFile file;
   Frame frame(here, "paymentLinesOf", {bytes}, {file});
   removeCarriageReturns(bytes);
+  file.bytes_ = std::move(bytes);
+  for (PaymentFile::Iterator line = file.begin(); line != file.end(); ++line) ++file.count_;
+  return file;
+}
+
+PaymentFile::Iterator PaymentFile::paymentLineFrom(std::size_t from) const {
   // Every line feed ends a line, so a final line feed leaves an empty last
   // line and the empty text is one empty line; neither is a payment.
-  std::string_view text(bytes);
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t lineFeed = text.find('\n', start);
+  const std::string_view text(bytes_);
+  while (from <= text.size()) {
+    std::size_t lineFeed = text.find('\n', from);
     std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
-    if (isPaymentLine(text.substr(start, end - start))) file.lines_.push_back({start, end - start});
+    if (isPaymentLine(text.substr(from, end - from))) return Iterator(this, from, end);
     if (lineFeed == std::string_view::npos) break;
-    start = lineFeed + 1;
+    from = lineFeed + 1;
   }
-  file.bytes_ = std::move(bytes);
-  return file;
+  return end();
+}
+
+PaymentLine PaymentFile::operator[](std::size_t index) const {
+  Iterator line = begin();
+  for (; index > 0; --index) ++line;
+  return *line;
 }
 
 void writeValueText(ValueTextWriter& out, const PaymentLine& line) {
@@ -104,9 +114,13 @@ void writeValueText(ValueTextWriter& out, const PaymentLine& line) {
 
 void writeValueText(ValueTextWriter& out, const PaymentFile& file) {
   out.append("{");
-  for (std::size_t i = 0; i < file.size(); ++i) {
-    if (i > 0) out.append(", ");
-    writeValueText(out, file[i]);
+  bool first = true;
+  // A report shows the first few hundred KB; the walk stops there.
+  for (const PaymentLine& line : file) {
+    if (out.full()) break;
+    if (!first) out.append(", ");
+    first = false;
+    writeValueText(out, line);
   }
   out.append("}");
 }

@@ -41,7 +41,8 @@ class PaymentLine {
 };
 
 // The payment lines of one file in file order; owns the bytes they view.
-// Lines are handed out as views, found anew at each access: keep the line
+// Lines are found as they are walked, with nothing stored per line, so that
+// a file of millions of lines costs its bytes and no more: keep the line
 // (range-for with `const PaymentLine&`) rather than indexing again per field.
 class PaymentFile {
  public:
@@ -54,44 +55,45 @@ class PaymentFile {
     using pointer = void;
 
     Iterator() = default;
-    Iterator(const PaymentFile* file, std::size_t index) : file_(file), index_(index) {}
-    PaymentLine operator*() const { return (*file_)[index_]; }
+    PaymentLine operator*() const { return PaymentLine(file_->text().substr(start_, end_ - start_)); }
     Iterator& operator++() {
-      ++index_;
+      *this = file_->paymentLineFrom(end_ + 1);
       return *this;
     }
     Iterator operator++(int) {
       Iterator before = *this;
-      ++index_;
+      ++*this;
       return before;
     }
-    friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.start_ == b.start_; }
 
    private:
+    friend class PaymentFile;
+    Iterator(const PaymentFile* file, std::size_t start, std::size_t end) : file_(file), start_(start), end_(end) {}
+
     const PaymentFile* file_ = nullptr;
-    std::size_t index_ = 0;
+    // The line's bytes, without its line feed; start_ is kEnd past the last line.
+    std::size_t start_ = kEnd, end_ = kEnd;
   };
 
-  std::size_t size() const { return lines_.size(); }
-  bool empty() const { return lines_.empty(); }
-  // The line at `index` (0-based, below size()).
-  PaymentLine operator[](std::size_t index) const {
-    return PaymentLine(std::string_view(bytes_).substr(lines_[index].start, lines_[index].length));
-  }
-  Iterator begin() const { return {this, 0}; }
-  Iterator end() const { return {this, size()}; }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  // The line at `index` (0-based, below size()), walked to from the first:
+  // for tests and reports, not for a loop over the lines.
+  PaymentLine operator[](std::size_t index) const;
+  Iterator begin() const { return paymentLineFrom(0); }
+  Iterator end() const { return Iterator(this, kEnd, kEnd); }
 
  private:
   friend PaymentFile paymentLinesOf(std::string bytes, Here here);
+  static constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
 
-  // Where a payment line lies in bytes_, without its line feed.
-  struct LineSpan {
-    std::size_t start;
-    std::size_t length;
-  };
+  std::string_view text() const { return bytes_; }
+  // The first payment line that starts at or after `from`, or end().
+  Iterator paymentLineFrom(std::size_t from) const;
 
   std::string bytes_;  // the file without its carriage returns
-  std::vector<LineSpan> lines_;
+  std::size_t count_ = 0;
 };
 
 // Reads the payment lines of `path`. Never fails: a path that is empty, names

@@ -14,6 +14,7 @@
 
 #include "platform/crash_text.h"
 #include "platform/native.h"
+#include "platform/pending_file.h"
 
 namespace pervedra::native {
 namespace {
@@ -75,6 +76,8 @@ void onFault(int signal, siginfo_t* info, void*) {
   // A fault while this runs: whatever could be written has been.
   if (gEntered) _exit(1);
   gEntered = 1;
+  // First of all: no partial output file of payment data is left behind.
+  removePendingFile();
 
   char* end = gWhat + sizeof gWhat - 1;
   char* at = put(gWhat, end, describe(signal));

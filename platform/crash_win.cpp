@@ -9,6 +9,7 @@
 
 #include "platform/crash_text.h"
 #include "platform/native.h"
+#include "platform/pending_file.h"
 
 namespace pervedra::native {
 namespace {
@@ -50,6 +51,8 @@ const char* describe(DWORD code) {
 [[noreturn]] void report(EXCEPTION_POINTERS* info) {
   // A fault while this runs: whatever could be written has been.
   if (InterlockedExchange(&gEntered, 1)) TerminateProcess(GetCurrentProcess(), 1);
+  // First of all: no partial output file of payment data is left behind.
+  removePendingFile();
 
   const EXCEPTION_RECORD* record = info->ExceptionRecord;
   char* end = gWhat + sizeof gWhat - 1;

@@ -1,10 +1,9 @@
-// Whole-file reading, exclusive writing and shared appending on Windows.
+// Whole-file reading and shared appending on Windows (writing: output_file_win.cpp).
 // Paths stay wide from the caller to the system.
 
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 
 #include "platform/native.h"
@@ -67,41 +66,6 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
   }
   bytes.resize(done);
   return bytes;
-}
-
-WriteStatus writeWholeFile(const std::filesystem::path& target, std::string_view bytes) {
-  // A file the user marked read-only, or a folder, is never replaced.
-  DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    return WriteStatus::CannotReplace;
-  }
-
-  // The temporary file lies beside the target, on the same volume, so that
-  // the move replaces the target in one step. Share mode 0: ours alone.
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path temporary;
-  HANDLE created = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = target.parent_path() / (L"~pervedra-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                        std::to_wstring(++counter) + L".tmp");
-    created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return WriteStatus::CannotCreate;
-  }
-  if (created == INVALID_HANDLE_VALUE) return WriteStatus::CannotCreate;
-
-  Handle file(created);
-  bool complete = writeAll(file.get(), bytes) && FlushFileBuffers(file.get());
-  complete = file.close() && complete;
-  if (!complete) {
-    DeleteFileW(temporary.c_str());
-    return WriteStatus::Incomplete;
-  }
-  if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(temporary.c_str());
-    return WriteStatus::CannotReplace;
-  }
-  return WriteStatus::Written;
 }
 
 bool appendShared(const std::filesystem::path& path, std::string_view bytes) {

@@ -1,6 +1,8 @@
 #include "platform/system.h"
 
 #include "platform/native.h"
+#include "platform/output_file.h"
+#include "platform/pending_file.h"
 
 namespace pervedra {
 namespace {
@@ -33,6 +35,12 @@ class NativeSystem final : public System {
 System* gInstalled = nullptr;
 
 }  // namespace
+
+std::unique_ptr<OutputFile> System::beginOutputFile(const std::filesystem::path& path) {
+  return native::beginOutputFile(path);
+}
+
+void System::removePendingOutput() { native::removePendingFile(); }
 
 void System::adviseLargeBuffer(void* data, std::size_t bytes) { native::adviseLargeBuffer(data, bytes); }
 
