@@ -75,8 +75,12 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, Here here) {
   const std::unique_ptr<OutputFile> file = currentSystem().beginOutputFile(output);
   DocumentText document(*file);
   bool written = document.begin(headerEntry);
-  for (auto line = lines.begin(); written && line != lines.end(); ++line)
+  // Each block's tree is built in the arena, written, and dropped whole.
+  TreeArena arena;
+  for (auto line = lines.begin(); written && line != lines.end(); ++line) {
+    TreeArena::Use use(arena);
     written = document.appendBlock(makeNode({{"PmtInf", PMTINFNODE(*line, totals)}}));
+  }
   if (written) document.finish();
   if (file->commit() != WriteStatus::Written) {
     tell(kWriteFailed, output, MessageIcon::Warning);

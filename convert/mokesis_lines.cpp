@@ -1,5 +1,7 @@
 #include "convert/mokesis_lines.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -29,24 +31,35 @@ void removeCarriageReturns(std::string& bytes) {
   bytes.resize(static_cast<std::size_t>(out - bytes.data()));
 }
 
-// Whether `line` holds at least 25 fields, that is 24 tabs; stops counting there.
-bool isPaymentLine(std::string_view line) {
-  std::size_t tabs = 0;
-  for (char c : line) {
-    if (c == '\t' && ++tabs == kPaymentLineFields - 1) return true;
+// Calls `tab(i)` with the position of every tab in `text`, in order. Eight
+// bytes at a time where the machine allows: a payment line holds 24 tabs in
+// some 200 bytes, and every line is looked at twice in a conversion.
+template <class OnTab>
+void forEachTab(std::string_view text, OnTab tab) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kLow7 = 0x7F7F7F7F7F7F7F7F;
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      const std::uint64_t x = word ^ (kOnes * '\t');  // tabs become zero bytes
+      // The top bit of each byte that is zero, exactly: no carry crosses a byte.
+      std::uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
+      for (; zeros; zeros &= zeros - 1) tab(i + static_cast<std::size_t>(std::countr_zero(zeros)) / 8);
+    }
   }
-  return false;
+  for (; i < text.size(); ++i)
+    if (text[i] == '\t') tab(i);
 }
 
 }  // namespace
 
 PaymentLine::PaymentLine(std::string_view text) : text_(text) {
   std::size_t found = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\t') continue;
+  forEachTab(text, [&](std::size_t i) {
     if (found < kPaymentLineFields) ends_[found++] = i;
     ++count_;
-  }
+  });
   // With no tab after it, the last field found ends with the line.
   if (found < kPaymentLineFields) ends_[found] = text.size();
 }
@@ -79,8 +92,13 @@ PaymentFile paymentLinesOf(std::string bytes, Here here) {
   Frame frame(here, "paymentLinesOf", {bytes}, {file});
   removeCarriageReturns(bytes);
   file.bytes_ = std::move(bytes);
-  for (PaymentFile::Iterator line = file.begin(); line != file.end(); ++line) ++file.count_;
   return file;
+}
+
+std::size_t PaymentFile::size() const {
+  std::size_t count = 0;
+  for (Iterator line = begin(); line != end(); ++line) ++count;
+  return count;
 }
 
 PaymentFile::Iterator PaymentFile::paymentLineFrom(std::size_t from) const {
@@ -90,11 +108,12 @@ PaymentFile::Iterator PaymentFile::paymentLineFrom(std::size_t from) const {
   while (from <= text.size()) {
     std::size_t lineFeed = text.find('\n', from);
     std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
-    if (isPaymentLine(text.substr(from, end - from))) return Iterator(this, from, end);
+    PaymentLine line(text.substr(from, end - from));
+    if (line.fieldCount() >= kPaymentLineFields) return Iterator(this, line, from, end);
     if (lineFeed == std::string_view::npos) break;
     from = lineFeed + 1;
   }
-  return end();
+  return Iterator(this, PaymentLine(), kEnd, kEnd);
 }
 
 PaymentLine PaymentFile::operator[](std::size_t index) const {

@@ -30,6 +30,7 @@ class PaymentLine {
 
  private:
   friend class PaymentFile;
+  PaymentLine() = default;
   // Finds the fields of `text`, one line without its line feed.
   explicit PaymentLine(std::string_view text);
 
@@ -51,11 +52,12 @@ class PaymentFile {
     using iterator_category = std::input_iterator_tag;
     using value_type = PaymentLine;
     using difference_type = std::ptrdiff_t;
-    using reference = PaymentLine;
-    using pointer = void;
+    using reference = const PaymentLine&;
+    using pointer = const PaymentLine*;
 
     Iterator() = default;
-    PaymentLine operator*() const { return PaymentLine(file_->text().substr(start_, end_ - start_)); }
+    const PaymentLine& operator*() const { return line_; }
+    const PaymentLine* operator->() const { return &line_; }
     Iterator& operator++() {
       *this = file_->paymentLineFrom(end_ + 1);
       return *this;
@@ -69,31 +71,32 @@ class PaymentFile {
 
    private:
     friend class PaymentFile;
-    Iterator(const PaymentFile* file, std::size_t start, std::size_t end) : file_(file), start_(start), end_(end) {}
+    Iterator(const PaymentFile* file, const PaymentLine& line, std::size_t start, std::size_t end)
+        : file_(file), line_(line), start_(start), end_(end) {}
 
     const PaymentFile* file_ = nullptr;
+    PaymentLine line_;  // the fields found once, when the line was found
     // The line's bytes, without its line feed; start_ is kEnd past the last line.
     std::size_t start_ = kEnd, end_ = kEnd;
   };
 
-  std::size_t size() const { return count_; }
-  bool empty() const { return count_ == 0; }
+  // The count of payment lines, walked to the end: for tests and reports.
+  std::size_t size() const;
+  bool empty() const { return begin() == end(); }
   // The line at `index` (0-based, below size()), walked to from the first:
   // for tests and reports, not for a loop over the lines.
   PaymentLine operator[](std::size_t index) const;
   Iterator begin() const { return paymentLineFrom(0); }
-  Iterator end() const { return Iterator(this, kEnd, kEnd); }
+  Iterator end() const { return Iterator(this, PaymentLine(), kEnd, kEnd); }
 
  private:
   friend PaymentFile paymentLinesOf(std::string bytes, Here here);
   static constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
 
-  std::string_view text() const { return bytes_; }
   // The first payment line that starts at or after `from`, or end().
   Iterator paymentLineFrom(std::size_t from) const;
 
   std::string bytes_;  // the file without its carriage returns
-  std::size_t count_ = 0;
 };
 
 // Reads the payment lines of `path`. Never fails: a path that is empty, names

@@ -1,12 +1,14 @@
 #include "errors/frame.h"
 
 #ifdef PERVEDRA_FAULT_INJECTION
+#include <chrono>
 #include <cstdint>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "errors/raise.h"
 #include "platform/system.h"
@@ -17,9 +19,10 @@ namespace {
 // PERVEDRA_FAIL_AT=NAME[:HOW[:N]] names the routine whose frame fails as
 // soon as it is entered, and how: "error" (the default) raises the argument
 // error of adding a text and NIL, "throw" throws a std::runtime_error, "oom"
-// throws std::bad_alloc, "segv" writes to an unmapped address. With N, only
-// the Nth entry fails (the 5000th payment block, say): a failure in the
-// middle of the work.
+// throws std::bad_alloc, "segv" writes to an unmapped address, and "hang"
+// waits there until the process is stopped from outside. With N, only the
+// Nth entry fails (the 1500th payment block, say): a failure in the middle of
+// the work, with part of the output file written.
 struct FaultPlan {
   std::string routine;
   std::string how = "error";
@@ -61,6 +64,9 @@ void Frame::injectFault() {
     // Not null, which the sanitizers would catch before the fault.
     volatile std::uintptr_t nowhere = 16;
     *reinterpret_cast<int*>(nowhere) = 1;
+  }
+  if (plan.how == "hang") {
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
   if (plan.how == "throw") throw std::runtime_error("injected failure in " + plan.routine);
   if (plan.how == "oom") throw std::bad_alloc();
