@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "convert/document_text.h"
 #include "convert/mokesis_lines.h"
 #include "fake_system.h"
 #include "payment_text.h"
@@ -151,6 +152,47 @@ TEST(Mokesis2Sepa, ReportsAFailedWrite) {
     EXPECT_EQ(system.messages[0].text, std::string(kWriteFailed) + "/in/a.xml");
     EXPECT_EQ(system.messages[0].icon, MessageIcon::Warning);
   }
+}
+
+// The document goes to the file a buffer at a time, never as a whole; a
+// write that fails midway (a full disk) ends the work there: no more blocks
+// are built, the user is warned and the old file stays.
+TEST(Mokesis2Sepa, StreamsTheDocumentAndStopsAtAFailedWrite) {
+  std::string input;
+  for (int i = 0; i < 3000; ++i) input += paymentLine({{1, "DOC"}, {6, "UAB Ðiaurë"}, {21, "12345"}, {24, "Mokestis"}});
+  {
+    FakeSystem system;
+    system.files["/in/a.mokesis"] = input;
+    ASSERT_TRUE(MOKESIS2SEPA("/in/a.mokesis"));
+    EXPECT_GT(system.files["/in/a.xml"].size(), 3 * DocumentText::kBufferBytes);
+    EXPECT_LT(system.largestWrite, DocumentText::kBufferBytes + 64 * 1024);
+  }
+  FakeSystem system;
+  system.files["/in/a.mokesis"] = input;
+  system.files["/in/a.xml"] = "old content";
+  system.streamRoom = DocumentText::kBufferBytes + 64 * 1024;
+  EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis"));
+  EXPECT_EQ(system.files["/in/a.xml"], "old content");
+  ASSERT_EQ(system.messages.size(), 1u);
+  EXPECT_EQ(system.messages[0].text, std::string(kWriteFailed) + "/in/a.xml");
+  // One clock reading for the header and one per block built: the blocks
+  // of the second megabyte and no more.
+  EXPECT_LT(system.clockReads, 3000 * 3 / 4);
+}
+
+// Nothing is sized from one line: a first line with a field of 10 MB
+// before thousands of ordinary lines converts with the memory it needs.
+TEST(Mokesis2Sepa, AHugeFirstLineSizesNothing) {
+  FakeSystem system;
+  const std::string iban(10 << 20, '7');
+  std::string input = paymentLine({{5, iban}, {21, "100"}});
+  for (int i = 0; i < 5000; ++i) input += paymentLine({{5, "LT107300010000000000"}, {21, "100"}});
+  system.files["/in/a.mokesis"] = input;
+  ASSERT_TRUE(MOKESIS2SEPA("/in/a.mokesis"));
+  const std::string& out = system.files["/in/a.xml"];
+  EXPECT_NE(out.find("<IBAN>" + iban + "</IBAN>"), std::string::npos);
+  EXPECT_NE(out.find("<NbOfTxs>5001</NbOfTxs>"), std::string::npos);
+  EXPECT_TRUE(out.ends_with("</PmtInf>\r\n  </CstmrCdtTrfInitn>\r\n</Document>\r\n"));
 }
 
 // Converting twice replaces the first output; the time stamps follow the clock.
