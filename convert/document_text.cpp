@@ -5,6 +5,7 @@
 #include "errors/raise.h"
 #include "platform/output_file.h"
 #include "xml/hash2xml.h"
+#include "xml/text_buffer.h"
 
 namespace pervedra {
 namespace {
@@ -13,7 +14,8 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Appends an entry of the block list as the root's NodeList writes it: the
 // entry's content alone, at level 2.
-void appendEntry(std::string& out, const NodeRef& entry, Here here) {
+template <class Out>
+void appendEntry(Out& out, const NodeRef& entry, Here here) {
   static const Value kEntryLevel = Decimal::fromInteger(2);
   appendHash2Xml(out, Missing{}, entry, kEntryLevel, Missing{}, Missing{}, Missing{}, here);
 }
@@ -23,7 +25,7 @@ void appendEntry(std::string& out, const NodeRef& entry, Here here) {
 DocumentText::DocumentText(OutputFile& file) : file_(file) {
   // Room for a full buffer and the block that takes it past the mark, so
   // that an ordinary block never makes it grow.
-  buffer_.reserve(kBufferBytes + kBufferBytes / 8);
+  out_.room(kBufferBytes + kBufferBytes / 8);
 }
 
 bool DocumentText::begin(const NodeRef& headerEntry, Here here) {
@@ -43,33 +45,33 @@ bool DocumentText::begin(const NodeRef& headerEntry, Here here) {
     return false;
   }
   const std::size_t split = at + header.size();
-  buffer_.append(kByteOrderMark);
-  buffer_.append(whole, 0, split);
+  out_.append(kByteOrderMark);
+  out_.append(std::string_view(whole).substr(0, split));
   closing_.assign(whole, split);
   return flush(kBufferBytes);
 }
 
 bool DocumentText::appendBlock(const NodeRef& entry, Here here) {
   Frame frame(here, "APPENDBLOCK", {entry});
-  appendEntry(buffer_, entry, Here::current());
+  appendEntry(out_, entry, Here::current());
   return flush(kBufferBytes);
 }
 
 bool DocumentText::finish(Here here) {
   Frame frame(here, "FINISHDOCUMENT");
-  buffer_.append(closing_);
+  out_.append(closing_);
   return flush(0);
 }
 
 bool DocumentText::flush(std::size_t atLeast) {
   if (file_.status() != WriteStatus::Written) return false;
-  if (buffer_.size() < atLeast || buffer_.empty()) return true;
-  const bool written = file_.write(buffer_);
-  buffer_.clear();
+  if (out_.size() < atLeast || out_.size() == 0) return true;
+  const bool written = file_.write(out_.textFrom(0));
+  out_.truncate(0);
   // A block of a huge field made the buffer grow: give the memory back.
-  if (buffer_.capacity() > 4 * kBufferBytes) {
-    std::string().swap(buffer_);
-    buffer_.reserve(kBufferBytes + kBufferBytes / 8);
+  if (buffer_.size() > 4 * kBufferBytes) {
+    buffer_.resize(kBufferBytes + kBufferBytes / 8);
+    buffer_.shrink_to_fit();
   }
   return written;
 }

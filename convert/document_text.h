@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "xml/text_buffer.h"
 #include "xml/value.h"
 
 namespace pervedra {
@@ -41,7 +42,8 @@ class DocumentText {
 
   OutputFile& file_;
   std::string buffer_;
-  std::string closing_;  // what follows the last block
+  TextBuffer out_{buffer_};  // writes into buffer_, kept from block to block
+  std::string closing_;      // what follows the last block
 };
 
 }  // namespace pervedra

@@ -10,7 +10,9 @@
 // a frame costs a few pointer stores. The callee's `here` (its call site, filled
 // in by the compiler) moves the caller's line to the call in progress.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <type_traits>
@@ -46,6 +48,7 @@ class FrameValue {
   const void* object_;
   void (*write_)(const void*, ValueTextWriter&);
 };
+static_assert(std::is_trivially_copyable_v<FrameValue>, "frames copy their values as bytes");
 
 class Frame {
  public:
@@ -109,8 +112,12 @@ class Frame {
   }
 
  private:
+  // One copy of the whole list: a frame is made for every element and every
+  // value a document writes, and a copy per value costs several times more.
   void push(std::initializer_list<FrameValue> values) {
-    for (const FrameValue& v : values) local(v);
+    const std::size_t n = std::min<std::size_t>(values.size(), kMaxValues - count_);
+    std::memcpy(static_cast<void*>(values_ + count_), values.begin(), n * sizeof(FrameValue));
+    count_ = static_cast<std::uint8_t>(count_ + n);
   }
 #ifdef PERVEDRA_FAULT_INJECTION
   // Test builds: fails here when this routine is the one named by

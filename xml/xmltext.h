@@ -10,6 +10,8 @@
 
 namespace pervedra {
 
+class TextBuffer;
+
 // The pattern of a date formatted without one.
 inline constexpr std::string_view kDefaultDatePattern = "YYYY-MM-DD";
 
@@ -29,5 +31,8 @@ std::string XMLTEXT(const List& args, Here here = Here::current());
 void appendXmlText(std::string& out, const Value& value, const Value& format, const Value& convert,
                    Here here = Here::current());
 void appendXmlText(std::string& out, const List& args, Here here = Here::current());
+void appendXmlText(TextBuffer& out, const Value& value, const Value& format, const Value& convert,
+                   Here here = Here::current());
+void appendXmlText(TextBuffer& out, const List& args, Here here = Here::current());
 
 }  // namespace pervedra
