@@ -63,8 +63,18 @@ Value formatArgs(std::string_view text, Value format) {
   return args;
 }
 
-// FormatArgs {text, limit, true}: the first `limit` characters, escaped, in UTF-8.
-Value cutText(std::string_view text, int limit) { return formatArgs(text, Decimal::fromInteger(limit)); }
+// FormatArgs {text, limit, true}: the first `limit` characters, escaped, in
+// UTF-8. The limits in use are made once: a number made anew costs a
+// conversion to digits in every block.
+Value cutText(std::string_view text, int limit) {
+  static const Value k35 = Decimal::fromInteger(35), k70 = Decimal::fromInteger(70), k140 = Decimal::fromInteger(140);
+  switch (limit) {
+    case 35: return formatArgs(text, k35);
+    case 70: return formatArgs(text, k70);
+    case 140: return formatArgs(text, k140);
+    default: return formatArgs(text, Decimal::fromInteger(limit));
+  }
+}
 
 // FormatArgs {text, missing, true} is written exactly as a plain text leaf,
 // except that a plain leaf beginning with "<!" would be copied into the file
