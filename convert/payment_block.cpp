@@ -64,10 +64,12 @@ Value formatArgs(std::string_view text, Value format) {
 }
 
 // FormatArgs {text, limit, true}: the first `limit` characters, escaped, in
-// UTF-8. The limits in use are made once: a number made anew costs a
+// UTF-8. Only those characters are kept (a field of 100 MB is cut to 140 all
+// the same), and the limits in use are made once: a number made anew costs a
 // conversion to digits in every block.
 Value cutText(std::string_view text, int limit) {
   static const Value k35 = Decimal::fromInteger(35), k70 = Decimal::fromInteger(70), k140 = Decimal::fromInteger(140);
+  if (limit > 0) text = text.substr(0, static_cast<std::size_t>(limit));
   switch (limit) {
     case 35: return formatArgs(text, k35);
     case 70: return formatArgs(text, k70);
