@@ -3,11 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "convert/batch_totals.h"
 #include "convert/document_text.h"
 #include "convert/finding_text.h"
 #include "convert/mokesis_lines.h"
 #include "convert/output_path.h"
 #include "errors/frame.h"
+#include "platform/output_file.h"
 #include "platform/system.h"
 #include "xml/codepage.h"
 
@@ -74,10 +76,10 @@ bool checkPaymentFile(const std::filesystem::path& path, const MessageFormat& fo
 
 bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format, std::vector<Finding>* findings,
                   Here here) {
-  BatchTotals totals;
+  BatchTotals totals, expected;
   std::filesystem::path output;
   std::vector<Finding> found;
-  Frame frame(here, "MOKESIS2SEPA", {path, format}, {totals, output, found});
+  Frame frame(here, "MOKESIS2SEPA", {path, format}, {totals, output, expected, found});
   const PaymentFile lines = MOKESISLINES(path);
   frame.local(lines);
   if (!hasPayments(path, lines)) return false;
@@ -90,13 +92,23 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format
   found = checkPayments(lines, format);
   if (findings) *findings = found;
 
-  DocumentText document(lines.size(), format);
-  for (const PaymentLine& line : lines) document.appendBlock(makeNode({{"PmtInf", PMTINFNODE(line, totals, format)}}));
-  const std::string_view content = document.finish(makeNode({{"GrpHdr", GRPHDRNODE(totals)}}));
-
-  // The write goes through a temporary file that replaces the target only
-  // when complete: a failure leaves no partial file and the old one intact.
-  if (currentSystem().writeWholeFile(output, content) != WriteStatus::Written) {
+  // The group header stands before the blocks, so its totals come from a
+  // first pass over the lines; the document then goes to the file block by
+  // block. The file replaces the target only when complete: a failure leaves
+  // no partial file and the old one intact.
+  expected = paymentTotals(lines);
+  const NodeRef headerEntry = makeNode({{"GrpHdr", GRPHDRNODE(expected)}});
+  const std::unique_ptr<OutputFile> file = currentSystem().beginOutputFile(output);
+  DocumentText document(*file, format);
+  bool written = document.begin(headerEntry);
+  // Each block's tree is built in the arena, written, and dropped whole.
+  TreeArena arena;
+  for (auto line = lines.begin(); written && line != lines.end(); ++line) {
+    TreeArena::Use use(arena);
+    written = document.appendBlock(makeNode({{"PmtInf", PMTINFNODE(*line, totals, format)}}));
+  }
+  if (written) document.finish();
+  if (file->commit() != WriteStatus::Written) {
     tell(kWriteFailed, output, MessageIcon::Warning);
     return false;
   }

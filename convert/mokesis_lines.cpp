@@ -31,35 +31,25 @@ void removeCarriageReturns(std::string& bytes) {
   bytes.resize(static_cast<std::size_t>(out - bytes.data()));
 }
 
-// Calls `found(position)` for each tab of `text` in order while it returns
-// true. Eight bytes at a time: lines are long and tabs a few bytes apart, so
-// a byte-by-byte scan costs the reader most of its time.
-template <class Found>
-void forEachTab(std::string_view text, Found found) {
-  std::size_t at = 0;
+// Calls `tab(i)` with the position of every tab in `text`, in order. Eight
+// bytes at a time where the machine allows: a payment line holds 24 tabs in
+// some 200 bytes, and every line is looked at twice in a conversion.
+template <class OnTab>
+void forEachTab(std::string_view text, OnTab tab) {
+  std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101, kLow7 = 0x7F7F7F7F7F7F7F7F;
-    for (; at + 8 <= text.size(); at += 8) {
+    for (; i + 8 <= text.size(); i += 8) {
       std::uint64_t word;
-      std::memcpy(&word, text.data() + at, 8);
-      const std::uint64_t x = word ^ (kOnes * '\t');  // a zero byte where a tab is
-      // The high bit of each byte that is zero, exactly (no borrow between bytes).
-      std::uint64_t tabs = ~(((x & kLow7) + kLow7) | x | kLow7);
-      for (; tabs != 0; tabs &= tabs - 1) {
-        if (!found(at + static_cast<std::size_t>(std::countr_zero(tabs)) / 8)) return;
-      }
+      std::memcpy(&word, text.data() + i, 8);
+      const std::uint64_t x = word ^ (kOnes * '\t');  // tabs become zero bytes
+      // The top bit of each byte that is zero, exactly: no carry crosses a byte.
+      std::uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
+      for (; zeros; zeros &= zeros - 1) tab(i + static_cast<std::size_t>(std::countr_zero(zeros)) / 8);
     }
   }
-  for (; at < text.size(); ++at) {
-    if (text[at] == '\t' && !found(at)) return;
-  }
-}
-
-// Whether `line` holds at least 25 fields, that is 24 tabs; stops counting there.
-bool isPaymentLine(std::string_view line) {
-  std::size_t tabs = 0;
-  forEachTab(line, [&tabs](std::size_t) { return ++tabs < kPaymentLineFields - 1; });
-  return tabs >= kPaymentLineFields - 1;
+  for (; i < text.size(); ++i)
+    if (text[i] == '\t') tab(i);
 }
 
 // The bytes of a whole payment file in a report: their count only, as for
@@ -80,7 +70,6 @@ PaymentLine::PaymentLine(std::string_view text, std::size_t fileLine) : text_(te
   forEachTab(text, [&](std::size_t i) {
     if (found < kPaymentLineFields) ends_[found++] = i;
     ++count_;
-    return true;
   });
   // With no tab after it, the last field found ends with the line.
   if (found < kPaymentLineFields) ends_[found] = text.size();
@@ -109,20 +98,36 @@ PaymentFile paymentLinesOf(std::string bytes, Here here) {
   const FileBytes shownBytes{&bytes};
   Frame frame(here, "paymentLinesOf", {shownBytes}, {file});
   removeCarriageReturns(bytes);
-  // Every line feed ends a line, so a final line feed leaves an empty last
-  // line and the empty text is one empty line; neither is a payment.
-  std::string_view text(bytes);
-  // Removing carriage returns changes no line's number: only line feeds count.
-  std::size_t start = 0;
-  for (std::size_t number = 1;; ++number) {
-    std::size_t lineFeed = text.find('\n', start);
-    std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
-    if (isPaymentLine(text.substr(start, end - start))) file.lines_.push_back({start, end - start, number});
-    if (lineFeed == std::string_view::npos) break;
-    start = lineFeed + 1;
-  }
   file.bytes_ = std::move(bytes);
   return file;
+}
+
+std::size_t PaymentFile::size() const {
+  std::size_t count = 0;
+  for (Iterator line = begin(); line != end(); ++line) ++count;
+  return count;
+}
+
+PaymentFile::Iterator PaymentFile::paymentLineFrom(std::size_t from, std::size_t number) const {
+  // Every line feed ends a line, so a final line feed leaves an empty last
+  // line and the empty text is one empty line; neither is a payment.
+  // Removing carriage returns changed no line's number: only line feeds count.
+  const std::string_view text(bytes_);
+  for (; from <= text.size(); ++number) {
+    std::size_t lineFeed = text.find('\n', from);
+    std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
+    PaymentLine line(text.substr(from, end - from), number);
+    if (line.fieldCount() >= kPaymentLineFields) return Iterator(this, line, from, end);
+    if (lineFeed == std::string_view::npos) break;
+    from = lineFeed + 1;
+  }
+  return Iterator(this, PaymentLine(), kEnd, kEnd);
+}
+
+PaymentLine PaymentFile::operator[](std::size_t index) const {
+  Iterator line = begin();
+  for (; index > 0; --index) ++line;
+  return *line;
 }
 
 // The fields in one walk along the line, up to the report's limit: a line

@@ -40,13 +40,14 @@ class PaymentLine {
 
  private:
   friend class PaymentFile;
+  PaymentLine() = default;
   // Finds the fields of `text`, one line without its line feed.
   PaymentLine(std::string_view text, std::size_t fileLine);
 
   std::string_view laterField(std::size_t number) const;
 
   std::string_view text_;
-  std::size_t fileLine_;
+  std::size_t fileLine_ = 0;
   std::size_t count_ = 1;
   // Where each of the first 25 fields ends within the line; the next field
   // starts one byte (the tab) later. Later fields are looked up when asked for.
@@ -54,7 +55,8 @@ class PaymentLine {
 };
 
 // The payment lines of one file in file order; owns the bytes they view.
-// Lines are handed out as views, found anew at each access: keep the line
+// Lines are found as they are walked, with nothing stored per line, so that
+// a file of millions of lines costs its bytes and no more: keep the line
 // (range-for with `const PaymentLine&`) rather than indexing again per field.
 class PaymentFile {
  public:
@@ -63,53 +65,54 @@ class PaymentFile {
     using iterator_category = std::input_iterator_tag;
     using value_type = PaymentLine;
     using difference_type = std::ptrdiff_t;
-    using reference = PaymentLine;
-    using pointer = void;
+    using reference = const PaymentLine&;
+    using pointer = const PaymentLine*;
 
     Iterator() = default;
-    Iterator(const PaymentFile* file, std::size_t index) : file_(file), index_(index) {}
-    PaymentLine operator*() const { return (*file_)[index_]; }
+    const PaymentLine& operator*() const { return line_; }
+    const PaymentLine* operator->() const { return &line_; }
     Iterator& operator++() {
-      ++index_;
+      *this = file_->paymentLineFrom(end_ + 1, line_.fileLine() + 1);
       return *this;
     }
     Iterator operator++(int) {
       Iterator before = *this;
-      ++index_;
+      ++*this;
       return before;
     }
-    friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.start_ == b.start_; }
 
    private:
+    friend class PaymentFile;
+    Iterator(const PaymentFile* file, const PaymentLine& line, std::size_t start, std::size_t end)
+        : file_(file), line_(line), start_(start), end_(end) {}
+
     const PaymentFile* file_ = nullptr;
-    std::size_t index_ = 0;
+    PaymentLine line_;  // the fields found once, when the line was found
+    // The line's bytes, without its line feed; start_ is kEnd past the last line.
+    std::size_t start_ = kEnd, end_ = kEnd;
   };
 
-  std::size_t size() const { return lines_.size(); }
-  bool empty() const { return lines_.empty(); }
+  // The count of payment lines, walked to the end: for tests and reports.
+  std::size_t size() const;
+  bool empty() const { return begin() == end(); }
   // The bytes the file holds, its carriage returns removed.
   std::size_t byteCount() const { return bytes_.size(); }
-  // The line at `index` (0-based, below size()).
-  PaymentLine operator[](std::size_t index) const {
-    const LineSpan& span = lines_[index];
-    return PaymentLine(std::string_view(bytes_).substr(span.start, span.length), span.fileLine);
-  }
-  Iterator begin() const { return {this, 0}; }
-  Iterator end() const { return {this, size()}; }
+  // The line at `index` (0-based, below size()), walked to from the first:
+  // for tests and reports, not for a loop over the lines.
+  PaymentLine operator[](std::size_t index) const;
+  Iterator begin() const { return paymentLineFrom(0, 1); }
+  Iterator end() const { return Iterator(this, PaymentLine(), kEnd, kEnd); }
 
  private:
   friend PaymentFile paymentLinesOf(std::string bytes, Here here);
+  static constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
 
-  // Where a payment line lies in bytes_, without its line feed, and its
-  // number among all lines of the file.
-  struct LineSpan {
-    std::size_t start;
-    std::size_t length;
-    std::size_t fileLine;
-  };
+  // The first payment line that starts at or after `from`, the start of the
+  // file's line number `number`, or end().
+  Iterator paymentLineFrom(std::size_t from, std::size_t number) const;
 
   std::string bytes_;  // the file without its carriage returns
-  std::vector<LineSpan> lines_;
 };
 
 // Reads the payment lines of `path`. Never fails: a path that is empty, names

@@ -64,8 +64,20 @@ Value formatArgs(std::string_view text, Value format) {
   return args;
 }
 
-// FormatArgs {text, limit, true}: the first `limit` characters, escaped, in UTF-8.
-Value cutText(std::string_view text, int limit) { return formatArgs(text, Decimal::fromInteger(limit)); }
+// FormatArgs {text, limit, true}: the first `limit` characters, escaped, in
+// UTF-8. Only those characters are kept (a field of 100 MB is cut to 140 all
+// the same), and the limits in use are made once: a number made anew costs a
+// conversion to digits in every block.
+Value cutText(std::string_view text, int limit) {
+  static const Value k35 = Decimal::fromInteger(35), k70 = Decimal::fromInteger(70), k140 = Decimal::fromInteger(140);
+  if (limit > 0) text = text.substr(0, static_cast<std::size_t>(limit));
+  switch (limit) {
+    case 35: return formatArgs(text, k35);
+    case 70: return formatArgs(text, k70);
+    case 140: return formatArgs(text, k140);
+    default: return formatArgs(text, Decimal::fromInteger(limit));
+  }
+}
 
 // FormatArgs {text, missing, true} is written exactly as a plain text leaf,
 // except that a plain leaf beginning with "<!" would be copied into the file
@@ -188,7 +200,8 @@ NodeRef PMTINFNODE(const PaymentLine& line, BatchTotals& totals, const MessageFo
   Frame frame(here, "PMTINFNODE", {line, totals, format}, {block, amount});
   totals.count += 1;
   block->reserve(10);
-  block->set("PmtInfId", paymentInfoId(stampTime(totals.count == 1), totals.count));
+  // The header, built before the blocks, took the conversion's first stamp.
+  block->set("PmtInfId", paymentInfoId(stampTime(false), totals.count));
   block->set("PmtMtd", plain("TRF"));
   block->set("NbOfTxs", plain("1"));
   // One rounded amount serves the block, the transaction and the control total.
@@ -229,7 +242,9 @@ NodeRef GRPHDRNODE(const BatchTotals& totals, Here here) {
   NodeRef header;
   DateTime now;
   Frame frame(here, "GRPHDRNODE", {totals}, {header, now});
-  now = stampTime(totals.count == 0);
+  // The group header is built first, from the totals of a first pass over
+  // the lines: its stamp is the conversion's first.
+  now = stampTime(true);
   header = makeNode({{"MsgId", timeStampText(now)},
                      {"CreDtTm", creationText(now)},
                      {"NbOfTxs", std::to_string(totals.count)},

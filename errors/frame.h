@@ -11,7 +11,9 @@
 // in by the compiler) moves the caller's line to the call in progress.
 
 #include <atomic>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <type_traits>
@@ -47,6 +49,7 @@ class FrameValue {
   const void* object_;
   void (*write_)(const void*, ValueTextWriter&);
 };
+static_assert(std::is_trivially_copyable_v<FrameValue>, "frames copy their values as bytes");
 
 class Frame {
  public:
@@ -119,10 +122,12 @@ class Frame {
   }
 
  private:
+  // One copy of the whole list: a frame is made for every element and every
+  // value a document writes, and a copy per value costs several times more.
   void push(std::initializer_list<FrameValue> values) {
-    for (const FrameValue& v : values) {
-      if (count_ < kMaxValues) values_[count_++] = v;
-    }
+    const std::size_t n = std::min<std::size_t>(values.size(), kMaxValues - count_);
+    std::memcpy(static_cast<void*>(values_ + count_), values.begin(), n * sizeof(FrameValue));
+    count_ = static_cast<std::uint8_t>(count_ + n);
   }
   // Only the crash handler reads a frame, from a signal or exception handler
   // the compiler knows nothing of: without this fence it may keep the stores

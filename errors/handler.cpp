@@ -37,6 +37,9 @@ Value PRGERROR(const ErrorRecord& record) {
                             record.GENCODE == EG_APPENDLOCK))
     return false;
 
+  // The process ends from here on: an output file in progress is deleted
+  // before anything else, so no partial file of payment data is left.
+  currentSystem().removePendingOutput();
   if (++tReports > 2) return Missing{};
   if (record.GENCODE == EG_MEM) releaseMemoryReserve();
 

@@ -5,6 +5,7 @@
 
 #include "errors/frame.h"
 #include "errors/gencode.h"
+#include "platform/system.h"
 
 namespace pervedra {
 namespace {
@@ -35,6 +36,7 @@ Value raiseError(ErrorRecord record, Here here) {
 
 void stopProcess(const ErrorRecord& record) {
   // Nothing here raises or reaches the handler: whatever failed may fail again.
+  currentSystem().removePendingOutput();
   std::fprintf(stderr, "Pervedra: unrecoverable run-time error %s/%d %d: %s\n", record.SUBSYSTEM.c_str(),
                record.GENCODE, record.SUBCODE, record.DESCRIPTION.c_str());
   std::fflush(stderr);

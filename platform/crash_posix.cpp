@@ -14,6 +14,7 @@
 
 #include "platform/crash_text.h"
 #include "platform/native.h"
+#include "platform/pending_file.h"
 
 namespace pervedra::native {
 namespace {
@@ -101,6 +102,8 @@ void onFault(int signal, siginfo_t* info, void*) {
   }
   if (gEntered) _exit(1);
   gEntered = 1;
+  // First of all: no partial output file of payment data is left behind.
+  removePendingFile();
 
   char* end = gWhat + sizeof gWhat - 1;
   char* at = put(gWhat, end, describe(signal));

@@ -9,6 +9,7 @@
 
 #include "platform/crash_text.h"
 #include "platform/native.h"
+#include "platform/pending_file.h"
 
 namespace pervedra::native {
 namespace {
@@ -72,6 +73,8 @@ void appendToLog(std::string_view piece) {
     finish();
   }
   if (InterlockedCompareExchange(&gEntered, 1, 0) != 0) TerminateProcess(GetCurrentProcess(), 1);
+  // First of all: no partial output file of payment data is left behind.
+  removePendingFile();
 
   const EXCEPTION_RECORD* record = info->ExceptionRecord;
   char* end = gWhat + sizeof gWhat - 1;

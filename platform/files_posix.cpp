@@ -1,4 +1,4 @@
-// Whole-file reading, exclusive writing and shared appending on POSIX.
+// Whole-file reading and shared appending on POSIX (writing: output_file_posix.cpp).
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -50,30 +49,6 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// A folder's entry for a renamed file is durable only once the folder is synced.
-void syncFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// The file a symbolic link names, so that writing replaces that file and the
-// link stays a link; any other path as it is.
-std::filesystem::path throughLinks(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_symlink(path, error)) return path;
-  std::filesystem::path target = std::filesystem::canonical(path, error);
-  return error ? path : target;
-}
-
-// A read-only file is one the user marked so: rename would replace it all the
-// same, since only the folder's permission counts, so its mode is asked first.
-// Root can write anything, hence the look at the write bits too.
-bool isReadOnly(const std::filesystem::path& path, const struct stat& info) {
-  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
-}
-
 }  // namespace
 
 void adviseLargeBuffer(void* data, std::size_t bytes) {
@@ -115,52 +90,6 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
   }
   bytes.resize(done);
   return bytes;
-}
-
-WriteStatus writeWholeFile(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path target = throughLinks(path);
-  struct stat info {};
-  const bool replacing = ::stat(target.c_str(), &info) == 0;
-  if (replacing && (S_ISDIR(info.st_mode) || isReadOnly(target, info))) return WriteStatus::CannotReplace;
-
-  // The temporary file lies beside the target, so that the rename stays within
-  // one file system and is atomic. O_EXCL makes it ours alone.
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = target.parent_path() / (".pervedra-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(++counter) + ".tmp");
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return WriteStatus::CannotCreate;
-  }
-  if (fd < 0) return WriteStatus::CannotCreate;
-
-  Descriptor file(fd);
-  // The new file takes the rights the user gave the one it replaces (a
-  // private file stays private), before a byte is written: its owner where
-  // this user may give it, then its mode (a change of owner clears set-id bits).
-  if (replacing) {
-    // Only root may give a file away: for others the replacement stays theirs.
-    [[maybe_unused]] const bool owned = ::fchown(fd, info.st_uid, info.st_gid) == 0;
-    if (::fchmod(fd, info.st_mode & 07777) != 0) {
-      file.close();
-      ::unlink(temporary.c_str());
-      return WriteStatus::CannotCreate;
-    }
-  }
-  bool complete = writeAll(fd, bytes) && ::fsync(fd) == 0;
-  complete = file.close() && complete;
-  if (!complete) {
-    ::unlink(temporary.c_str());
-    return WriteStatus::Incomplete;
-  }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return WriteStatus::CannotReplace;
-  }
-  syncFolder(target.parent_path());
-  return WriteStatus::Written;
 }
 
 bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {

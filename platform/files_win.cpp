@@ -1,13 +1,13 @@
-// Whole-file reading, exclusive writing and shared appending on Windows.
+// Whole-file reading and shared appending on Windows (writing: output_file_win.cpp).
 // Paths stay wide from the caller to the system.
 
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 
 #include "platform/native.h"
+#include "platform/paths_win.h"
 
 namespace pervedra::native {
 namespace {
@@ -46,6 +46,16 @@ bool writeAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+// The volume and the index of the file on it, which no other name, link or
+// stream of the file changes; false when it cannot be opened.
+bool identityOf(const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& info) {
+  Handle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file.isOpen() && GetFileInformationByHandle(file.get(), &info);
+}
+
+}  // namespace
+
 // `path` made absolute as the system would resolve it; `path` itself when
 // that fails.
 std::wstring fullPathOf(const std::filesystem::path& path) {
@@ -69,14 +79,6 @@ std::wstring longPathForm(const std::wstring& full) {
   return withDrive ? L"\\\\?\\" + full : full;
 }
 
-// The volume and the index of the file on it, which no other name, link or
-// stream of the file changes; false when it cannot be opened.
-bool identityOf(const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& info) {
-  Handle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  return file.isOpen() && GetFileInformationByHandle(file.get(), &info);
-}
-
 // Whether the file could be deleted now: no other program holds it open
 // without sharing deletion.
 bool canDelete(const std::filesystem::path& path) {
@@ -84,8 +86,6 @@ bool canDelete(const std::filesystem::path& path) {
                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   return file.isOpen();
 }
-
-}  // namespace
 
 bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   BY_HANDLE_FILE_INFORMATION first{}, second{};
@@ -113,61 +113,6 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
   }
   bytes.resize(done);
   return bytes;
-}
-
-WriteStatus writeWholeFile(const std::filesystem::path& target, std::string_view bytes) {
-  // A file the user marked read-only, or a folder, is never replaced.
-  DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    return WriteStatus::CannotReplace;
-  }
-
-  // The temporary file lies beside the target, on the same volume, so that
-  // the move replaces the target in one step. Share mode 0: ours alone. Its
-  // name is longer than the target's, so it takes the long-path form: in a
-  // folder near MAX_PATH deep, a target that fits must not fail for it.
-  static std::atomic<unsigned> counter{0};
-  const std::wstring full = fullPathOf(target);
-  const std::filesystem::path folder = std::filesystem::path(longPathForm(full)).parent_path();
-  // The target as the replace below names it: absolute, since Wine's
-  // ReplaceFileW takes a relative path badly, and in the plain form while it
-  // fits, since Wine's takes the long-path form badly too.
-  const std::filesystem::path whole = full.size() < MAX_PATH || isLongPathForm(full) ? full : longPathForm(full);
-  std::filesystem::path temporary;
-  HANDLE created = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = folder / (L"~pervedra-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                          std::to_wstring(++counter) + L".tmp");
-    created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return WriteStatus::CannotCreate;
-  }
-  if (created == INVALID_HANDLE_VALUE) return WriteStatus::CannotCreate;
-
-  Handle file(created);
-  bool complete = writeAll(file.get(), bytes) && FlushFileBuffers(file.get());
-  complete = file.close() && complete;
-  if (!complete) {
-    DeleteFileW(temporary.c_str());
-    return WriteStatus::Incomplete;
-  }
-  // An existing target is replaced by the system's replace operation, which
-  // keeps its attributes, security and creation time, as the user set them;
-  // a target that is not there (or that a failed replace took away) gets the
-  // temporary file moved into its place. A target another program holds
-  // open without sharing deletion is refused before the replace is tried:
-  // Wine's ReplaceFileW leaves a file of its own behind when it fails so.
-  bool replaced = attributes != INVALID_FILE_ATTRIBUTES && canDelete(whole) &&
-                  ReplaceFileW(whole.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                               nullptr);
-  if (!replaced && GetFileAttributesW(whole.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    replaced = MoveFileExW(temporary.c_str(), whole.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  }
-  if (!replaced) {
-    DeleteFileW(temporary.c_str());
-    return WriteStatus::CannotReplace;
-  }
-  return WriteStatus::Written;
 }
 
 bool appendShared(const std::filesystem::path& path, std::string_view bytes) {

@@ -1,6 +1,8 @@
 #include "platform/system.h"
 
 #include "platform/native.h"
+#include "platform/output_file.h"
+#include "platform/pending_file.h"
 
 namespace pervedra {
 namespace {
@@ -41,6 +43,12 @@ System* gInstalled = nullptr;
 bool System::isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   return native::isSameFile(a, b);
 }
+
+std::unique_ptr<OutputFile> System::beginOutputFile(const std::filesystem::path& path) {
+  return native::beginOutputFile(path);
+}
+
+void System::removePendingOutput() { native::removePendingFile(); }
 
 void System::adviseLargeBuffer(void* data, std::size_t bytes) { native::adviseLargeBuffer(data, bytes); }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 #include "xml/value.h"
 
 namespace pervedra {
+
+class OutputFile;
 
 enum class MessageIcon { Information, Warning, Error };
 
@@ -47,6 +50,14 @@ class System {
   // permitted; Windows attributes and security). On failure no partial file
   // is left and the target is unchanged.
   virtual WriteStatus writeWholeFile(const std::filesystem::path& path, std::string_view bytes) = 0;
+  // Begins writing the file `path` as a stream (platform/output_file.h), with
+  // the same guarantees as writeWholeFile; never null. The default is the
+  // platform's own.
+  virtual std::unique_ptr<OutputFile> beginOutputFile(const std::filesystem::path& path);
+  // Deletes the temporary file of an output file in progress, if any: the
+  // error handler's last act on the file before the process ends. The
+  // default is the platform's own.
+  virtual void removePendingOutput();
   // Appends `bytes` in one write to `path`, opened for shared reading and
   // writing and created when missing, on POSIX readable by its owner only (on
   // Windows with the folder's rights). Returns false when nothing could be written.

@@ -3,6 +3,7 @@
 #
 #   scripts/bench.sh [--sizes "1000 10000 100000 1000000"] [--rounds N] [--dir DIR] [--micro] [--peer-1m]
 #   scripts/bench.sh --large [--dir DIR]
+#   scripts/bench.sh --disk [--sizes LIST] [--rounds N] [--dir DIR]
 #
 # For each size, payment files made by bench/make_payments.py are converted by
 # pervedra-cli (A), the floor (B: bench/floor.cpp reads the same input and
@@ -21,6 +22,12 @@
 # The files go to DIR, by default a folder on tmpfs (/dev/shm) when it has
 # room, so that the disk's write-back speed, which is the same for all three,
 # does not hide their cost; --dir puts them on a disk.
+#
+# --disk puts the files on a local disk (DIR, by default under $TMPDIR or
+# /tmp) and runs the floor a second time with --fsync in place of the peer:
+# the conversion flushes its file to the disk before it replaces the target,
+# so the floor that does the same shows what durability costs beside the
+# compute.
 #
 # --micro also runs the routine benchmarks (bench/micro.cpp).
 # --large runs the robustness cases by hand: a payment file of 1 GB, and a
@@ -41,6 +48,7 @@ dir=""
 micro=0
 large=0
 peer1m=0
+disk=0
 while [ $# -gt 0 ]; do
   case $1 in
     --sizes) sizes=$2; shift 2 ;;
@@ -49,7 +57,8 @@ while [ $# -gt 0 ]; do
     --micro) micro=1; shift ;;
     --large) large=1; shift ;;
     --peer-1m) peer1m=1; shift ;;
-    *) echo "usage: scripts/bench.sh [--sizes LIST] [--rounds N] [--dir DIR] [--micro] | --large [--dir DIR]" >&2; exit 2 ;;
+    --disk) disk=1; shift ;;
+    *) echo "usage: scripts/bench.sh [--sizes LIST] [--rounds N] [--dir DIR] [--micro] [--disk] | --large [--dir DIR]" >&2; exit 2 ;;
   esac
 done
 
@@ -60,7 +69,9 @@ cli=$root/$build/app/pervedra-cli
 floor=$root/$build/bench/pervedra-floor
 timer=$root/$build/bench/pervedra-timed
 
-if [ -z "$dir" ] && [ "$large" = 1 ]; then
+if [ -z "$dir" ] && [ "$disk" = 1 ]; then
+  dir=${TMPDIR:-/tmp}/pervedra-disk
+elif [ -z "$dir" ] && [ "$large" = 1 ]; then
   dir=${TMPDIR:-/tmp}/pervedra-large  # gigabytes: on a disk, not in memory
 elif [ -z "$dir" ]; then
   if [ -d /dev/shm ] && [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -gt 4000000 ]; then
@@ -72,6 +83,10 @@ fi
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 echo "files in $dir ($(df -P "$dir" | awk 'NR == 2 { print $1 }')); $(nproc) CPUs; load $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ "$disk" = 1 ] && [ "$(stat -f -c %T "$dir")" = tmpfs ]; then
+  echo "--disk: $dir is in memory (tmpfs), not on a disk" >&2
+  exit 2
+fi
 
 # timed OUT CMD...: runs CMD, appends "wall cpu peak_kb" to OUT; a failed run stops the benchmark.
 timed() {
@@ -146,14 +161,17 @@ for n in $sizes; do
     timed "$k" "$cli" --check "$input"  # the bank check alone: read and check, nothing written
     bytes=$(stat -c %s "${input%.*}.xml")
     timed "$b" "$floor" "$input" "$dir/floor$n.xml" "$bytes"
-    if [ "$n" -lt 1000000 ] || { [ "$peer1m" = 1 ] && [ "$i" = 1 ]; }; then timed "$c" "$python" "$root/bench/peer_lxml.py" "$n" "$dir/peer$n.xml"; fi
+    if [ "$disk" = 1 ]; then timed "$c" "$floor" "$input" "$dir/floor$n.xml" "$bytes" --fsync
+    elif [ "$n" -lt 1000000 ] || { [ "$peer1m" = 1 ] && [ "$i" = 1 ]; }; then timed "$c" "$python" "$root/bench/peer_lxml.py" "$n" "$dir/peer$n.xml"; fi
   done
   peerbytes=$(stat -c %s "$dir/peer$n.xml" 2>/dev/null || echo 0)
+  [ "$disk" = 1 ] && peerbytes=$bytes
   tools="a b c"
   [ -s "$c" ] || tools="a b"
   for tool in $tools; do
     f=$dir/$tool$n.times
     name=$([ $tool = a ] && echo pervedra || { [ $tool = b ] && echo floor || echo lxml; })
+    [ "$disk" = 1 ] && [ $tool = c ] && name=fsync
     out=$([ $tool = c ] && echo "$peerbytes" || echo "$bytes")
     wall=$(col "$f" 1) cpu=$(col "$f" 2) peak=$(col "$f" 3)
     printf '%-9s %-6s %9.3f %9.3f %9.1f %9.1f %8.0f %9.2f\n' "$n" "$name" "$wall" "$cpu" "$(echo "$peak / 1024" | bc -l)" \
@@ -167,6 +185,7 @@ for n in $sizes; do
   peer="lxml not run"
   [ "$pr" -gt 0 ] && peer=$(printf 'lxml/pervedra x%6.1f wall x%6.1f cpu (%s rounds)' \
     "$(speedup "$a.peer" "$c" 1)" "$(speedup "$a.peer" "$c" 2)" "$pr")
+  [ "$disk" = 1 ] && peer=$(printf 'pervedra/floor+fsync x%5.2f wall x%5.2f cpu' "$(ratio "$a" "$c" 1)" "$(ratio "$a" "$c" 2)")
   summary+=("$(printf '%-9s pervedra/floor x%5.2f wall x%5.2f cpu | %s | peak/output x%4.2f | check/pervedra x%5.3f wall x%5.3f cpu' \
     "$n" "$(ratio "$a" "$b" 1)" "$(ratio "$a" "$b" 2)" "$peer" "$(echo "$(col "$a" 3) * 1024 / $bytes" | bc -l)" \
     "$(ratio "$k" "$a" 1)" "$(ratio "$k" "$a" 2)")")

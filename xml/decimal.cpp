@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <cstdint>
 
 namespace pervedra {
 namespace {
@@ -58,6 +59,18 @@ std::string subtractMagnitudes(const std::string& a, const std::string& b) {
   return out;
 }
 
+// |d| carried at `scale` decimals, with its sign, when that takes at most 18
+// digits: sums of such numbers fit a 64-bit integer exactly.
+bool smallAtScale(const Decimal& d, int scale, std::int64_t& out) {
+  const std::size_t pad = static_cast<std::size_t>(scale - d.scale);
+  if (d.digits.size() + pad > 18) return false;
+  std::int64_t value = 0;
+  for (char c : d.digits) value = value * 10 + (c - '0');
+  for (std::size_t i = 0; i < pad; ++i) value *= 10;
+  out = d.negative ? -value : value;
+  return true;
+}
+
 }  // namespace
 
 Decimal Decimal::fromInteger(std::int64_t n) {
@@ -95,6 +108,13 @@ bool Decimal::parse(std::string_view text, Decimal& out, int maxScale) {
 
 Decimal add(const Decimal& a, const Decimal& b) {
   int scale = std::max(a.scale, b.scale);
+  // Amounts of payments: machine arithmetic, the same result as by digits.
+  std::int64_t small, other;
+  if (smallAtScale(a, scale, small) && smallAtScale(b, scale, other)) {
+    Decimal sum = Decimal::fromInteger(small + other);
+    sum.scale = scale;
+    return sum;
+  }
   std::string x = digitsAtScale(a, scale), y = digitsAtScale(b, scale);
   stripLeadingZeros(x);
   stripLeadingZeros(y);

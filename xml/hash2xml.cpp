@@ -4,6 +4,7 @@
 
 #include "errors/frame.h"
 #include "errors/raise.h"
+#include "xml/text_buffer.h"
 #include "xml/xmltext.h"
 
 namespace pervedra {
@@ -57,7 +58,7 @@ std::string_view prefixOf(std::string_view name) {
 // where it finally stands, never built apart and copied into its parent.
 class Serialiser {
  public:
-  Serialiser(std::string& out, const Value& keepEncoding, const Value& namespaces)
+  Serialiser(TextBuffer& out, const Value& keepEncoding, const Value& namespaces)
       : out_(out),
         keepEncoding_(keepEncoding),
         namespaces_(namespaces),
@@ -104,10 +105,10 @@ class Serialiser {
       openTag(indentSize, name.text, block);
     } else {
       indent(level - 1);
-      out_ += '<';
+      out_.push_back('<');
       out_.append(name.text);
       if (!ownDeclaration.empty()) {
-        out_ += ' ';
+        out_.push_back(' ');
         out_.append(ownDeclaration);
       }
       tagEnd = out_.size();
@@ -115,7 +116,7 @@ class Serialiser {
         for (const XmlNode::Pair& pair : node)
           if (isAttributeKey(pair.key)) writeAttribute(out_, pair);
       }
-      out_ += '>';
+      out_.push_back('>');
       lineEndAt = out_.size();
       if (block) out_.append(kLineEnd);
     }
@@ -124,7 +125,7 @@ class Serialiser {
     writeContent(frame, node, level, prefix, inOrder ? &extra : nullptr);
     if (block && out_.size() == contentStart) {
       // No content after all: opening and closing tag share one line.
-      out_.resize(lineEndAt);
+      out_.truncate(lineEndAt);
       block = false;
     }
     closeTag(block ? indentSize : 0, name.text, level >= 0);
@@ -168,13 +169,13 @@ class Serialiser {
     if (level > 0) out_.append(indentOf(level), ' ');
   }
 
-  // A tag goes out in one append rather than one per piece (a block of the
-  // message has over a hundred tags): the room is appended as spaces, which
-  // give the indentation, and the rest is written over them.
-  char* grow(std::size_t size) {
-    const std::size_t at = out_.size();
-    out_.append(size, ' ');
-    return out_.data() + at;
+  // A tag goes out in one piece rather than one per part (a block of the
+  // message has over a hundred tags): indentation, then the rest.
+  char* grow(std::size_t size, std::size_t indentSize) {
+    char* p = out_.room(size);
+    std::memset(p, ' ', indentSize);
+    out_.advance(size);
+    return p;
   }
   static char* put(char* p, std::string_view text) {
     std::memcpy(p, text.data(), text.size());
@@ -182,7 +183,7 @@ class Serialiser {
   }
   // Indentation, "<name>" and, with `lineEnd`, CR LF.
   void openTag(std::size_t indentSize, std::string_view name, bool lineEnd) {
-    char* p = grow(indentSize + name.size() + 2 + (lineEnd ? kLineEnd.size() : 0)) + indentSize;
+    char* p = grow(indentSize + name.size() + 2 + (lineEnd ? kLineEnd.size() : 0), indentSize) + indentSize;
     *p++ = '<';
     p = put(p, name);
     *p++ = '>';
@@ -190,7 +191,7 @@ class Serialiser {
   }
   // Indentation, "</name>" and, with `lineEnd`, CR LF.
   void closeTag(std::size_t indentSize, std::string_view name, bool lineEnd) {
-    char* p = grow(indentSize + name.size() + 3 + (lineEnd ? kLineEnd.size() : 0)) + indentSize;
+    char* p = grow(indentSize + name.size() + 3 + (lineEnd ? kLineEnd.size() : 0), indentSize) + indentSize;
     *p++ = '<';
     *p++ = '/';
     p = put(p, name);
@@ -198,14 +199,15 @@ class Serialiser {
     if (lineEnd) put(p, kLineEnd);
   }
 
-  void writeAttribute(std::string& to, const XmlNode::Pair& pair) {
-    to += ' ';
-    to.append(pair.key, 1);
+  template <class Out>
+  void writeAttribute(Out& to, const XmlNode::Pair& pair) {
+    to.push_back(' ');
+    to.append(std::string_view(pair.key).substr(1));
     // A missing value leaves the name alone, without "=" or quotes.
     if (isMissing(pair.value)) return;
-    to.append("=\"");
+    to.append(std::string_view("=\""));
     appendXmlText(to, pair.value, kMissing, plainFlag_);
-    to += '"';
+    to.push_back('"');
   }
 
   // The pairs of `node` in order; attributes go to `attributes` when given,
@@ -241,11 +243,11 @@ class Serialiser {
       openTag(indentOf(level), key, false);
     } else {
       indent(level);
-      out_ += '<';
+      out_.push_back('<');
       out_.append(key);
-      out_ += ' ';
+      out_.push_back(' ');
       out_.append(declaration);
-      out_ += '>';
+      out_.push_back('>');
     }
     if (const ListRef* listRef = std::get_if<ListRef>(&value)) {
       const List& list = listOf(*listRef);
@@ -270,7 +272,7 @@ class Serialiser {
     closeTag(0, key, level >= 0);
   }
 
-  std::string& out_;
+  TextBuffer& out_;
   const Value& keepEncoding_;
   const Value& namespaces_;
   const XmlNode* table_;
@@ -299,11 +301,18 @@ bool levelOf(const Value& level, int& out) {
 void appendHash2Xml(std::string& out, std::string_view name, const NodeRef& node, Here here) {
   Frame frame(here, "HASH2XML", {name, node});
   if (!node) return raiseArgumentError("HASH2XML", kMissing);
-  Serialiser serialiser(out, kMissing, kMissing);
+  TextBuffer buffer(out);
+  Serialiser serialiser(buffer, kMissing, kMissing);
   serialiser.write(frame, {name, true}, *node, 1, true, {});
 }
 
 void appendHash2Xml(std::string& out, const Value& name, const Value& node, const Value& level,
+                    const Value& keepEncoding, const Value& namespaces, const Value& currentPrefix, Here here) {
+  TextBuffer buffer(out);
+  appendHash2Xml(buffer, name, node, level, keepEncoding, namespaces, currentPrefix, here);
+}
+
+void appendHash2Xml(TextBuffer& out, const Value& name, const Value& node, const Value& level,
                     const Value& keepEncoding, const Value& namespaces, const Value& currentPrefix, Here here) {
   int depth = 1;
   Frame frame(here, "HASH2XML", {name, node, level, keepEncoding, namespaces, currentPrefix}, {depth});

@@ -10,6 +10,8 @@
 
 namespace pervedra {
 
+class TextBuffer;
+
 // The XML declaration that starts a document, with its line end.
 inline constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"Utf-8\"?>\r\n";
 
@@ -29,6 +31,11 @@ std::string HASH2XML(const Value& name, const Value& node, const Value& level, c
 // may already hold a byte-order mark): no copy of the document is made.
 void appendHash2Xml(std::string& out, std::string_view name, const NodeRef& node, Here here = Here::current());
 void appendHash2Xml(std::string& out, const Value& name, const Value& node, const Value& level,
+                    const Value& keepEncoding, const Value& namespaces, const Value& currentPrefix,
+                    Here here = Here::current());
+// The full form into a TextBuffer that a writer keeps across calls (one
+// payment block after another), so that its room is made once.
+void appendHash2Xml(TextBuffer& out, const Value& name, const Value& node, const Value& level,
                     const Value& keepEncoding, const Value& namespaces, const Value& currentPrefix,
                     Here here = Here::current());
 

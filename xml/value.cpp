@@ -10,7 +10,16 @@ const std::string kNoKey;
 
 }  // namespace
 
-XmlNode::XmlNode(std::initializer_list<Pair> pairs) {
+void releaseTreeObject(TreeObject* object) {
+  TreeArena::Pool* arena = object->arena_;
+  object->~TreeObject();
+  if (arena)
+    arena->noteGone();
+  else
+    ::operator delete(object);
+}
+
+XmlNode::XmlNode(std::initializer_list<Pair> pairs, TreeArena::Pool* arena) : pairs_(TreeAllocator<Pair>(arena)) {
   pairs_.reserve(pairs.size());
   for (const Pair& p : pairs) {
     // Copied straight into place: a literal builds most nodes of a document.
@@ -27,7 +36,7 @@ XmlNode::XmlNode(std::initializer_list<Pair> pairs) {
   }
 }
 
-XmlNode::XmlNode(const XmlNode& other) : pairs_(other.pairs_) {
+XmlNode::XmlNode(const XmlNode& other) : TreeObject(other), pairs_(other.pairs_) {
   if (pairs_.size() >= kIndexFrom) buildIndex();
 }
 

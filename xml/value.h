@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "xml/decimal.h"
+#include "xml/tree_arena.h"
 
 namespace pervedra {
 
@@ -66,8 +68,78 @@ struct DateTime {
 
 class XmlNode;
 class List;
-using NodeRef = std::shared_ptr<XmlNode>;
-using ListRef = std::shared_ptr<List>;
+template <class T>
+class Ref;
+template <class T, class... Args>
+Ref<T> makeRef(Args&&... args);
+
+// What nodes and lists have in common: the count of the references to them
+// and the arena they were made in (null: the heap).
+class TreeObject {
+ public:
+  virtual ~TreeObject() = default;
+
+ protected:
+  TreeObject() = default;
+  // A copy is an object of its own, referred to by no one yet.
+  TreeObject(const TreeObject&) {}
+  TreeObject& operator=(const TreeObject&) { return *this; }
+
+ private:
+  template <class>
+  friend class Ref;
+  template <class T, class... Args>
+  friend Ref<T> makeRef(Args&&... args);
+  friend void releaseTreeObject(TreeObject* object);
+
+  std::uint32_t refs_ = 0;
+  TreeArena::Pool* arena_ = nullptr;
+};
+
+// Destroys an object no reference points to any more, and gives back its
+// memory (to the heap; an arena takes it back whole when reset).
+void releaseTreeObject(TreeObject* object);
+
+// A shared reference to a node or a list: storing it stores that very
+// container. The container lives while a reference to it does. The count is
+// a plain integer: a tree is built, written and dropped on one thread.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(const Ref& other) noexcept : object_(other.object_) {
+    if (object_) ++object_->refs_;
+  }
+  Ref(Ref&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
+  Ref& operator=(const Ref& other) noexcept {
+    Ref(other).swap(*this);
+    return *this;
+  }
+  Ref& operator=(Ref&& other) noexcept {
+    Ref(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~Ref() {
+    if (object_ && --object_->refs_ == 0) releaseTreeObject(object_);
+  }
+
+  T* get() const { return static_cast<T*>(object_); }
+  T& operator*() const { return *get(); }
+  T* operator->() const { return get(); }
+  explicit operator bool() const { return object_ != nullptr; }
+  friend bool operator==(const Ref& a, const Ref& b) { return a.object_ == b.object_; }
+  void swap(Ref& other) noexcept { std::swap(object_, other.object_); }
+
+ private:
+  template <class U, class... Args>
+  friend Ref<U> makeRef(Args&&... args);
+
+  TreeObject* object_ = nullptr;
+};
+
+using NodeRef = Ref<XmlNode>;
+using ListRef = Ref<List>;
 
 // Text, Number, Date, Date-time, Logical, Missing, Node, List.
 using Value = std::variant<Missing, std::string, Decimal, Date, DateTime, bool, NodeRef, ListRef>;
@@ -79,16 +151,17 @@ inline bool isList(const Value& v) { return std::holds_alternative<ListRef>(v); 
 
 // An ordered keyed record. Pairs iterate in the order their keys were first
 // inserted; assigning a present key replaces its value in place.
-class XmlNode {
+class XmlNode : public TreeObject {
  public:
   struct Pair {
     std::string key;
     Value value;
   };
 
-  XmlNode() = default;
+  // An empty node; its pairs are kept in `arena` when given, else on the heap.
+  explicit XmlNode(TreeArena::Pool* arena = nullptr) : pairs_(TreeAllocator<Pair>(arena)) {}
   // A node literal: the pairs are inserted first to last.
-  XmlNode(std::initializer_list<Pair> pairs);
+  XmlNode(std::initializer_list<Pair> pairs, TreeArena::Pool* arena = nullptr);
   XmlNode(const XmlNode& other);
   XmlNode& operator=(const XmlNode& other);
   XmlNode(XmlNode&&) noexcept = default;
@@ -122,17 +195,19 @@ class XmlNode {
   std::size_t find(std::string_view key) const;
   void buildIndex();
 
-  std::vector<Pair> pairs_;
+  std::vector<Pair, TreeAllocator<Pair>> pairs_;
   std::unique_ptr<Index> index_;
 };
 
 // An ordered sequence addressed by positions counted from 1. A list whose last
 // element is a node is a NodeList; any other list is a FormatArgs.
-class List {
+class List : public TreeObject {
  public:
-  List() = default;
-  explicit List(std::size_t missingCount) : items_(missingCount) {}
-  List(std::initializer_list<Value> items) : items_(items) {}
+  // Its elements are kept in `arena` when given, else on the heap.
+  explicit List(TreeArena::Pool* arena = nullptr) : items_(TreeAllocator<Value>(arena)) {}
+  explicit List(std::size_t missingCount, TreeArena::Pool* arena = nullptr)
+      : items_(missingCount, TreeAllocator<Value>(arena)) {}
+  List(std::initializer_list<Value> items, TreeArena::Pool* arena = nullptr) : items_(items, TreeAllocator<Value>(arena)) {}
 
   void append(Value v) { items_.push_back(std::move(v)); }
   // Element at `position` from 1; outside 1..size() raises a run-time error (EG_BOUND).
@@ -149,13 +224,35 @@ class List {
   auto end() const { return items_.end(); }
 
  private:
-  std::vector<Value> items_;
+  std::vector<Value, TreeAllocator<Value>> items_;
 };
 
-inline NodeRef makeNode() { return std::make_shared<XmlNode>(); }
-inline NodeRef makeNode(std::initializer_list<XmlNode::Pair> pairs) { return std::make_shared<XmlNode>(pairs); }
-inline ListRef makeList() { return std::make_shared<List>(); }
-inline ListRef makeList(std::initializer_list<Value> items) { return std::make_shared<List>(items); }
-inline ListRef makeMissingList(std::size_t n) { return std::make_shared<List>(n); }
+// A new container, made in the arena in use on this thread if any (see
+// xml/tree_arena.h), else on the heap; `args` follow the arena argument of
+// its constructor.
+template <class T, class... Args>
+Ref<T> makeRef(Args&&... args) {
+  TreeArena::Pool* arena = TreeArena::current();
+  void* memory = arena ? arena->allocate(sizeof(T)) : ::operator new(sizeof(T));
+  T* object;
+  try {
+    object = new (memory) T(std::forward<Args>(args)..., arena);
+  } catch (...) {
+    if (!arena) ::operator delete(memory);
+    throw;
+  }
+  object->arena_ = arena;
+  object->refs_ = 1;
+  if (arena) arena->noteMade();
+  Ref<T> ref;
+  ref.object_ = object;
+  return ref;
+}
+
+inline NodeRef makeNode() { return makeRef<XmlNode>(); }
+inline NodeRef makeNode(std::initializer_list<XmlNode::Pair> pairs) { return makeRef<XmlNode>(pairs); }
+inline ListRef makeList() { return makeRef<List>(); }
+inline ListRef makeList(std::initializer_list<Value> items) { return makeRef<List>(items); }
+inline ListRef makeMissingList(std::size_t n) { return makeRef<List>(n); }
 
 }  // namespace pervedra

@@ -4,11 +4,13 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "errors/frame.h"
 #include "errors/raise.h"
 #include "platform/system.h"
 #include "xml/codepage.h"
+#include "xml/text_buffer.h"
 
 namespace pervedra {
 namespace {
@@ -16,13 +18,12 @@ namespace {
 // What a report shows as the result of an XMLTEXT in progress: the bytes it
 // has appended to the output so far.
 struct AppendedText {
-  const std::string* out;
+  const TextBuffer* out;
   std::size_t from;
 };
 
 void writeValueText(ValueTextWriter& writer, const AppendedText& text) {
-  std::string_view all = *text.out;
-  writeValueText(writer, all.substr(std::min(text.from, all.size())));
+  writeValueText(writer, text.out->textFrom(text.from));
 }
 
 const Value kMissing{};
@@ -62,21 +63,42 @@ std::string_view entityOf(unsigned char c) {
 // Escapes, mends and (with `toUtf8`) converts `text` onto `out` in one pass.
 // Every entity is written whole and never looked at again, which is the same
 // as replacing "&" first and then the other four.
-void appendEscaped(std::string& out, std::string_view text, bool toUtf8) {
+void appendEscaped(TextBuffer& out, std::string_view text, bool toUtf8) {
   const std::array<ByteClass, 256>& classes = toUtf8 ? kClassesUtf8 : kClassesKeep;
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    const char* run = p;
-    while (p < end && classes[static_cast<unsigned char>(*p)] == kPlain) ++p;
-    out.append(run, p);
-    if (p == end) break;
-    auto c = static_cast<unsigned char>(*p++);
-    switch (classes[c]) {
-      case kEntity: out.append(entityOf(c)); break;
-      case kControl: out.push_back('?'); break;
-      default: out.append(cp1257ByteAsUtf8(c)); break;
+  // No byte becomes more than 6 ("&quot;"); a long text goes in pieces, so
+  // that the room asked for stays small.
+  constexpr std::size_t kPiece = 4096, kWidest = 6;
+  while (!text.empty()) {
+    const std::string_view piece = text.substr(0, kPiece);
+    text.remove_prefix(piece.size());
+    char* const start = out.room(piece.size() * kWidest);
+    char* to = start;
+    const char* from = piece.data();
+    const char* const end = from + piece.size();
+    while (from < end) {
+      const char* run = from;
+      while (from < end && classes[static_cast<unsigned char>(*from)] == kPlain) ++from;
+      std::memcpy(to, run, static_cast<std::size_t>(from - run));
+      to += from - run;
+      if (from == end) break;
+      const auto c = static_cast<unsigned char>(*from++);
+      switch (classes[c]) {
+        case kControl: *to++ = '?'; break;
+        case kEntity: {
+          const std::string_view entity = entityOf(c);
+          std::memcpy(to, entity.data(), entity.size());
+          to += entity.size();
+          break;
+        }
+        default: {
+          const std::string_view utf8 = cp1257ByteAsUtf8(c);
+          std::memcpy(to, utf8.data(), utf8.size());
+          to += utf8.size();
+          break;
+        }
+      }
     }
+    out.advance(static_cast<std::size_t>(to - start));
   }
 }
 
@@ -128,7 +150,7 @@ std::string numberText(const Decimal& number, std::size_t decimals) {
   return text;
 }
 
-void appendNumber(std::string& out, const Decimal& number, const Value& format, const Value& convert, Here here) {
+void appendNumber(TextBuffer& out, const Decimal& number, const Value& format, const Value& convert, Here here) {
   std::size_t decimals = 2;
   bool stripZeros = false;
   if (const Decimal* places = std::get_if<Decimal>(&format)) {
@@ -230,7 +252,7 @@ std::size_t formatDateTime(char* p, const DateTime& dateTime) {
 
 }  // namespace
 
-void appendXmlText(std::string& out, const Value& value, const Value& format, const Value& convert, Here here) {
+void appendXmlText(TextBuffer& out, const Value& value, const Value& format, const Value& convert, Here here) {
   AppendedText result{&out, out.size()};
   Frame frame(here, "XMLTEXT", {value, format, convert}, {result});
   const bool* flag = std::get_if<bool>(&convert);
@@ -253,7 +275,7 @@ void appendXmlText(std::string& out, const Value& value, const Value& format, co
     appendEscaped(out, trimBothSides({buffer, size}), toUtf8);
   } else if (const DateTime* dateTime = std::get_if<DateTime>(&value)) {
     char buffer[32];
-    out.append(buffer, formatDateTime(buffer, *dateTime));
+    out.append(std::string_view(buffer, formatDateTime(buffer, *dateTime)));
   } else if (!toUtf8) {
     // A logical, missing value, node or list has no text form.
     Value substitute = raiseArgumentError(2022, "ALLTRIM", {value});
@@ -261,7 +283,7 @@ void appendXmlText(std::string& out, const Value& value, const Value& format, co
   }
 }
 
-void appendXmlText(std::string& out, const List& args, Here here) {
+void appendXmlText(TextBuffer& out, const List& args, Here here) {
   // The library routine that calls a routine with a list's elements as its
   // arguments shows in reports as CALL, between the caller and XMLTEXT.
   const RoutineRef routine{"XMLTEXT"};
@@ -281,6 +303,16 @@ std::string writtenCharacters(std::string_view text, std::size_t limit) {
   for (char& c : written)
     if (kClassesKeep[static_cast<unsigned char>(c)] == kControl) c = '?';
   return written;
+}
+
+void appendXmlText(std::string& out, const Value& value, const Value& format, const Value& convert, Here here) {
+  TextBuffer buffer(out);
+  appendXmlText(buffer, value, format, convert, here);
+}
+
+void appendXmlText(std::string& out, const List& args, Here here) {
+  TextBuffer buffer(out);
+  appendXmlText(buffer, args, here);
 }
 
 std::string XMLTEXT(const Value& value, const Value& format, const Value& convert, Here here) {

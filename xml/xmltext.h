@@ -10,6 +10,8 @@
 
 namespace pervedra {
 
+class TextBuffer;
+
 // The pattern of a date formatted without one.
 inline constexpr std::string_view kDefaultDatePattern = "YYYY-MM-DD";
 
@@ -29,6 +31,9 @@ std::string XMLTEXT(const List& args, Here here = Here::current());
 void appendXmlText(std::string& out, const Value& value, const Value& format, const Value& convert,
                    Here here = Here::current());
 void appendXmlText(std::string& out, const List& args, Here here = Here::current());
+void appendXmlText(TextBuffer& out, const Value& value, const Value& format, const Value& convert,
+                   Here here = Here::current());
+void appendXmlText(TextBuffer& out, const List& args, Here here = Here::current());
 
 // The part of the text `text` that XMLTEXT writes with the length limit
 // `limit` (0: no limit): the first `limit` characters, trimmed as the writer

@@ -1,6 +1,7 @@
 // The conversion command end to end, with the clock fixed and the files in
 // memory: the written bytes, the messages, and the failure paths.
 
+#include "convert/batch_totals.h"
 #include "convert/mokesis2sepa.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "convert/document_text.h"
 #include "convert/mokesis_lines.h"
 #include "convert/stamp_time.h"
 #include "fake_system.h"
@@ -99,13 +101,14 @@ TEST(Mokesis2Sepa, EqualsTheWholeTreeSerialisedAtOnce) {
     std::vector<Finding> findings;  // empty fields: the bank would refuse the file, which is written all the same
     ASSERT_TRUE(MOKESIS2SEPA("/in/many.mokesis", *format, &findings));
 
-    // The tree built as a new process would, so that the clock gives the same stamps.
+    // The tree built as a new process would, so that the clock gives the
+    // same stamps: the header first, then the blocks.
     forgetStampTimes();
     const PaymentFile lines = paymentLinesOf(input);
     BatchTotals totals;
     ListRef blocks = makeMissingList(1);
+    blocks->set(1, makeNode({{"GrpHdr", GRPHDRNODE(paymentTotals(lines))}}));
     for (const PaymentLine& line : lines) blocks->append(makeNode({{"PmtInf", PMTINFNODE(line, totals, *format)}}));
-    blocks->set(1, makeNode({{"GrpHdr", GRPHDRNODE(totals)}}));
     EXPECT_EQ(system.files["/in/many.xml"], "\xEF\xBB\xBF" + HASH2XML("Document", documentRoot(blocks, *format)));
   }
 }
@@ -193,6 +196,50 @@ TEST(Mokesis2Sepa, ReportsAFailedWrite) {
   }
 }
 
+// The document goes to the file a buffer at a time, never as a whole; a
+// write that fails midway (a full disk) ends the work there: no more blocks
+// are built, the user is warned and the old file stays.
+TEST(Mokesis2Sepa, StreamsTheDocumentAndStopsAtAFailedWrite) {
+  std::string input;
+  for (int i = 0; i < 3000; ++i) input += paymentLine({{1, "DOC"}, {6, "UAB Ðiaurë"}, {21, "12345"}, {24, "Mokestis"}});
+  {
+    FakeSystem system;
+    system.files["/in/a.mokesis"] = input;
+    std::vector<Finding> findings;  // a console's conversion: the bank check is not the point here
+    ASSERT_TRUE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
+    EXPECT_GT(system.files["/in/a.xml"].size(), 3 * DocumentText::kBufferBytes);
+    EXPECT_LT(system.largestWrite, DocumentText::kBufferBytes + 64 * 1024);
+  }
+  FakeSystem system;
+  system.files["/in/a.mokesis"] = input;
+  system.files["/in/a.xml"] = "old content";
+  system.streamRoom = DocumentText::kBufferBytes + 64 * 1024;
+  std::vector<Finding> findings;
+  EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
+  EXPECT_EQ(system.files["/in/a.xml"], "old content");
+  ASSERT_EQ(system.messages.size(), 1u);
+  EXPECT_EQ(system.messages[0].text, std::string(kWriteFailed) + "/in/a.xml");
+  // One clock reading for the header and one per block built: the blocks
+  // of the second megabyte and no more.
+  EXPECT_LT(system.clockReads, 3000 * 3 / 4);
+}
+
+// Nothing is sized from one line: a first line with a field of 10 MB
+// before thousands of ordinary lines converts with the memory it needs.
+TEST(Mokesis2Sepa, AHugeFirstLineSizesNothing) {
+  FakeSystem system;
+  const std::string iban(10 << 20, '7');
+  std::string input = paymentLine({{5, iban}, {21, "100"}});
+  for (int i = 0; i < 5000; ++i) input += paymentLine({{5, "LT107300010000000000"}, {21, "100"}});
+  system.files["/in/a.mokesis"] = input;
+  std::vector<Finding> findings;  // the 10 MB IBAN is one, and the test's point is the memory
+  ASSERT_TRUE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
+  const std::string& out = system.files["/in/a.xml"];
+  EXPECT_NE(out.find("<IBAN>" + iban + "</IBAN>"), std::string::npos);
+  EXPECT_NE(out.find("<NbOfTxs>5001</NbOfTxs>"), std::string::npos);
+  EXPECT_TRUE(out.ends_with("</PmtInf>\r\n  </CstmrCdtTrfInitn>\r\n</Document>\r\n"));
+}
+
 // Converting twice replaces the first output; the time stamps follow the clock.
 TEST(Mokesis2Sepa, ConvertingAgainReplacesTheOutput) {
   FakeSystem system;
@@ -227,7 +274,7 @@ std::vector<std::string> valuesOf(const std::string& xml, const std::string& tag
 // payments of one conversion share its stamp; the identifiers keep their form.
 TEST(Mokesis2Sepa, ConversionsNeverReuseAStamp) {
   FakeSystem system;
-  system.files["/in/a.mokesis"] = paymentLine({{21, "100"}}) + paymentLine({{21, "200"}});
+  system.files["/in/a.mokesis"] = paymentLine(goodPaymentWith({{21, "100"}})) + paymentLine(goodPaymentWith({{21, "200"}}));
   const DateTime lastMilliseconds{Date{2026, 12, 31}, 23, 59, 59, 998};
   const struct {
     DateTime clock;

@@ -408,6 +408,9 @@ TEST(PaymentBlock, GroupHeaderCountsAndSums) {
     const PaymentFile lines = paymentLinesOf(input);
     BatchTotals totals;
     for (const PaymentLine& line : lines) PMTINFNODE(line, totals);
+    // The header takes a conversion's first stamp; here it comes after the
+    // blocks, so the stamps start afresh for it.
+    forgetStampTimes();
     const NodeRef header = GRPHDRNODE(totals);
 
     std::vector<std::string> keys;

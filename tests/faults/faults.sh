@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Faults from outside, driven through the real pervedra-cli:
 #
-#   faults.sh CASE CLI [PROBE]
+#   faults.sh CASE CLI [PROBE [FAULT_CLI]]
 #
 # CASE is one of the functions below. Each sets up a folder, breaks something
 # the way the world breaks it (rights, a full disk, a file size limit, an
 # input that is not a file), runs the program, and checks what the user is
 # left with: no confirmation, a clear message, exit code 2, no .xml that is
 # partial or new, an old .xml unchanged, no temporary file, no Klaidos.log.
-# Exit 77 marks a case this machine cannot set up (CTest counts it skipped).
+# The cases that fail in the middle of the document (a run-time error, a
+# crash, a stop from outside) use FAULT_CLI, the program built with fault
+# injection. Exit 77 marks a case this machine cannot set up (CTest counts it
+# skipped).
 set -euo pipefail
 case_name=$1
 cli=$2
 probe=${3:-}
+fault_cli=${4:-}
+
+# Payments enough for about 3 MB of XML: the document reaches the disk in
+# several writes of the 1 MB buffer, so the cases below fail midway.
+many=2000
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pervedra-faults-XXXXXX")
 cleanup() {
@@ -117,34 +125,36 @@ readonly_output() {
 }
 
 # A file size limit stops the write midway (ulimit -f, with SIGXFSZ ignored so
-# that write() fails with EFBIG instead of killing the process).
+# that write() fails with EFBIG instead of killing the process): the first
+# megabyte of the document is written, the second is not.
 file_size_limit() {
-  payments 400 >"$dir/a.mokesis"  # about 600 KB of XML
+  payments $many >"$dir/a.mokesis"
   printf 'previous conversion' >"$dir/a.xml"
   local before
   before=$(fingerprint "$dir/a.xml")
-  run bash -c 'trap "" XFSZ; ulimit -f 64; exec "$@"' limit "$cli" a.mokesis
+  run bash -c 'trap "" XFSZ; ulimit -f 1536; exec "$@"' limit "$cli" a.mokesis
   expect_refused "$cannot_write" "$dir/a.xml" "$before"
   rm "$dir/a.xml"
-  run bash -c 'trap "" XFSZ; ulimit -f 64; exec "$@"' limit "$cli" a.mokesis
+  run bash -c 'trap "" XFSZ; ulimit -f 1536; exec "$@"' limit "$cli" a.mokesis
   expect_refused "$cannot_write" "$dir/a.xml" none
 }
 
-# The disk fills up during the write: a 256 KB file system of its own in a
-# private mount namespace (root only).
+# The disk fills up in the middle of the document: a 2 MB file system of its
+# own in a private mount namespace (root only) takes the input and the first
+# megabyte of the document, not the second.
 disk_full() {
   if [ "$(id -u)" -ne 0 ] || ! unshare -m mount -t tmpfs -o size=64k tmpfs "$dir" 2>/dev/null; then
     echo "SKIP: cannot mount a small file system here" >&2
     exit 77
   fi
-  payments 400 >"$work/a.mokesis"
+  payments $many >"$work/a.mokesis"
   printf 'previous conversion' >"$work/old.xml"
   # Inside the namespace: mount, put the input and an old output in, convert,
   # and copy out what is left before the mount goes away.
   rc=0
   unshare -m bash -c '
     set -e
-    mount -t tmpfs -o size=256k tmpfs "$1"
+    mount -t tmpfs -o size=2m tmpfs "$1"
     cp "$2/a.mokesis" "$2/old.xml" "$1/"
     mv "$1/old.xml" "$1/a.xml"
     rc=0
@@ -157,6 +167,92 @@ disk_full() {
   grep -qF "$cannot_write" "$work/stderr" || fail "no message"
   cmp -s "$work/old.xml" "$work/after.xml" || fail "the old a.xml was changed"
   [ "$(cat "$work/listing" | tr '\n' ' ')" = "a.mokesis a.xml " ] || fail "left on the disk: $(cat "$work/listing")"
+}
+
+# The user's view after a run-time failure in the middle of the document: $1
+# the output file, $2 its fingerprint before, $3 the "Klaida: " line of the
+# report. Exit code 1, the error message, one report naming the routine in
+# progress, the old output as it was, and no temporary file.
+expect_reported() {
+  local output=$1 before=$2 head=$3
+  [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+  ! grep -q "Sukurtas" "$work/stdout" || fail "a confirmation was shown"
+  grep -qF "Įvyko klaida." "$work/stderr" || fail "no error message"
+  [ "$(fingerprint "$output")" = "$before" ] || fail "$output was created or changed"
+  [ -z "$(find "$dir" -name '.pervedra-*' -print -quit)" ] || fail "a temporary file was left: $(ls -a "$dir")"
+  [ -f "$dir/Klaidos.log" ] || fail "no report in Klaidos.log"
+  grep -qF "$head" "$dir/Klaidos.log" || fail "the report does not say \"$head\": $(head -c 600 "$dir/Klaidos.log")"
+  grep -q "^ *PMTINFNODE(" "$dir/Klaidos.log" || fail "the report does not show the block in progress"
+}
+
+need_fault_cli() {
+  [ -n "$fault_cli" ] || fail "no fault-injection program given"
+  cp "$fault_cli" "$work/pervedra-cli-fault"
+  chmod 755 "$work/pervedra-cli-fault"
+}
+
+# A run-time error while the 1500th block is built, a megabyte of the
+# document already in the temporary file.
+error_midway() {
+  need_fault_cli
+  payments $many >"$dir/a.mokesis"
+  printf 'previous conversion' >"$dir/a.xml"
+  local before
+  before=$(fingerprint "$dir/a.xml")
+  run env PERVEDRA_FAIL_AT=PMTINFNODE:error:1500 "$work/pervedra-cli-fault" a.mokesis
+  expect_reported "$dir/a.xml" "$before" "Klaida: BASE/EG_ARG(1) 1081"
+}
+
+# A crash (an invalid memory access) at the same point.
+crash_midway() {
+  need_fault_cli
+  payments $many >"$dir/a.mokesis"
+  printf 'previous conversion' >"$dir/a.xml"
+  local before
+  before=$(fingerprint "$dir/a.xml")
+  run env PERVEDRA_FAIL_AT=PMTINFNODE:segv:1500 "$work/pervedra-cli-fault" a.mokesis
+  expect_reported "$dir/a.xml" "$before" "Klaida: CRASH/"
+}
+
+# The console program stopped from outside (kill, Ctrl+C, a closed terminal)
+# while the 1500th block is built: it ends as stopped by the signal, leaves
+# no temporary file, the old output as it was, and no report.
+stopped_midway() {
+  need_fault_cli
+  payments $many >"$dir/a.mokesis"
+  printf 'previous conversion' >"$dir/a.xml"
+  python3 - "$work/pervedra-cli-fault" "$dir" <<'PY' || fail "a stopped conversion left something behind"
+import glob, os, signal, subprocess, sys, time
+cli, folder = sys.argv[1:]
+for name in ("SIGTERM", "SIGINT", "SIGHUP"):
+    number = getattr(signal, name)
+    env = dict(os.environ, PERVEDRA_FAIL_AT="PMTINFNODE:hang:1500")
+    process = subprocess.Popen([cli, "a.mokesis"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Stopped once it hangs with a megabyte of payment data in the temporary file.
+    deadline = time.time() + 120
+    while True:
+        pending = glob.glob(os.path.join(folder, ".pervedra-*"))
+        if pending and os.path.getsize(pending[0]) >= 1 << 20:
+            break
+        if process.poll() is not None:
+            sys.exit("%s: the program ended with %s before it was stopped" % (name, process.returncode))
+        if time.time() > deadline:
+            process.kill()
+            sys.exit("%s: no temporary file of a megabyte appeared" % name)
+        time.sleep(0.05)
+    process.send_signal(number)
+    code = process.wait(timeout=60)
+    if code != -number:
+        sys.exit("%s: ended with %s, not by the signal" % (name, code))
+    left = glob.glob(os.path.join(folder, ".pervedra-*"))
+    if left:
+        sys.exit("%s: left %s" % (name, left))
+    if open(os.path.join(folder, "a.xml"), "rb").read() != b"previous conversion":
+        sys.exit("%s: a.xml was changed" % name)
+    if os.path.exists(os.path.join(folder, "Klaidos.log")):
+        sys.exit("%s: a failure report was written for a stop" % name)
+PY
 }
 
 # Inputs that are not a readable file: each reads as an empty file, so the

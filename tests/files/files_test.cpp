@@ -11,6 +11,8 @@
 
 #include "files/temp_folder.h"
 #include "platform/native.h"
+#include "platform/output_file.h"
+#include "platform/pending_file.h"
 
 namespace pervedra {
 namespace {
@@ -181,6 +183,113 @@ TEST(IsSameFile, ComparesFilesNotNames) {
       {file, folder / "niekur.xml", false},
   };
   for (const auto& c : cases) EXPECT_EQ(native::isSameFile(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
+// The stream: written in pieces, in the target's place only once committed.
+TEST(OutputFile, CommitPutsThePiecesInPlace) {
+  TempFolder folder;
+  std::filesystem::path target = folder.write("birzelis.xml", "senas");
+  std::unique_ptr<OutputFile> file = native::beginOutputFile(target);
+  ASSERT_EQ(file->status(), WriteStatus::Written);
+  EXPECT_TRUE(file->write("pirma "));
+  EXPECT_TRUE(file->write(allBytes()));
+  EXPECT_TRUE(file->write(""));
+  EXPECT_EQ(readBytes(target), "senas");
+  EXPECT_EQ(folder.names().size(), 2u) << "the temporary file lies beside the target";
+  EXPECT_EQ(file->commit(), WriteStatus::Written);
+  EXPECT_EQ(readBytes(target), "pirma " + allBytes());
+  EXPECT_EQ(folder.names(), (Names{"birzelis.xml"}));
+}
+
+// Abandoned, by request or by the destructor: the target as it was, nothing left.
+TEST(OutputFile, AbandonedLeavesNothing) {
+  for (bool byRequest : {true, false}) {
+    SCOPED_TRACE(byRequest ? "abandon()" : "destructor");
+    TempFolder folder;
+    std::filesystem::path target = folder.write("birzelis.xml", "senas");
+    {
+      std::unique_ptr<OutputFile> file = native::beginOutputFile(target);
+      EXPECT_TRUE(file->write("naujas"));
+      if (byRequest) {
+        file->abandon();
+        EXPECT_FALSE(file->write("daugiau"));
+        EXPECT_NE(file->commit(), WriteStatus::Written);
+      }
+    }
+    EXPECT_EQ(readBytes(target), "senas");
+    EXPECT_EQ(folder.names(), (Names{"birzelis.xml"}));
+  }
+}
+
+// A write that fails midway (the file size limit, as a full disk would)
+// deletes the temporary file at once; nothing more is written and the
+// commit reports the failure.
+TEST(OutputFile, FailedWriteDeletesTheTemporaryFileAtOnce) {
+  TempFolder folder;
+  std::filesystem::path target = folder.write("birzelis.xml", "senas");
+  std::unique_ptr<OutputFile> file = native::beginOutputFile(target);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  void (*savedSignal)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool firstWritten = file->write(std::string(1000, 'x'));
+  const bool secondWritten = file->write(std::string(100000, 'x'));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, savedSignal);
+  EXPECT_TRUE(firstWritten);
+  EXPECT_FALSE(secondWritten);
+  EXPECT_EQ(file->status(), WriteStatus::Incomplete);
+  EXPECT_EQ(folder.names(), (Names{"birzelis.xml"}));
+  EXPECT_FALSE(file->write("x"));
+  EXPECT_EQ(file->commit(), WriteStatus::Incomplete);
+  EXPECT_EQ(readBytes(target), "senas");
+}
+
+// A file that cannot be begun says why at once and creates nothing.
+TEST(OutputFile, CannotBegin) {
+  TempFolder folder;
+  std::filesystem::path readOnly = folder.write("skaityti.xml", "senas");
+  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  std::filesystem::create_directory(folder / "aplankas.xml");
+  const struct {
+    std::filesystem::path target;
+    WriteStatus status;
+  } cases[] = {
+      {readOnly, WriteStatus::CannotReplace},
+      {folder / "aplankas.xml", WriteStatus::CannotReplace},
+      {folder / "nera" / "a.xml", WriteStatus::CannotCreate},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    std::unique_ptr<OutputFile> file = native::beginOutputFile(c.target);
+    EXPECT_EQ(file->status(), c.status);
+    EXPECT_FALSE(file->write("x"));
+    EXPECT_EQ(file->commit(), c.status);
+  }
+  EXPECT_EQ(readBytes(readOnly), "senas");
+  EXPECT_EQ(folder.names(), (Names{"aplankas.xml", "skaityti.xml"}));
+}
+
+// The handlers that end the process early delete the pending temporary file;
+// a file committed or abandoned is no longer pending.
+TEST(OutputFile, PendingFileIsDeletedOnRequest) {
+  TempFolder folder;
+  std::filesystem::path target = folder.write("birzelis.xml", "senas");
+  std::unique_ptr<OutputFile> file = native::beginOutputFile(target);
+  ASSERT_TRUE(file->write("dalis"));
+  native::removePendingFile();
+  EXPECT_EQ(folder.names(), (Names{"birzelis.xml"}));
+  EXPECT_NE(file->commit(), WriteStatus::Written);
+  EXPECT_EQ(readBytes(target), "senas");
+
+  std::unique_ptr<OutputFile> second = native::beginOutputFile(target);
+  ASSERT_TRUE(second->write("naujas"));
+  ASSERT_EQ(second->commit(), WriteStatus::Written);
+  native::removePendingFile();
+  EXPECT_EQ(readBytes(target), "naujas");
+  EXPECT_EQ(folder.names(), (Names{"birzelis.xml"}));
 }
 
 TEST(AppendShared, CreatesThenAppends) {

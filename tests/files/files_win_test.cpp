@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <windows.h>
 
 #include "platform/native.h"
+#include "platform/output_file.h"
+#include "platform/pending_file.h"
 
 namespace fs = std::filesystem;
 using namespace pervedra;
@@ -117,6 +120,29 @@ int main() {
   check(!native::isSameFile(input, folder / L"nera.xml"), "a missing file is not");
   fs::remove(input);
   fs::remove(folder / L"a.xml");
+  // The stream: in pieces, in place only once committed; abandoned or
+  // deleted as pending (the crash and console-stop path), nothing is left.
+  {
+    std::unique_ptr<OutputFile> file = native::beginOutputFile(target);
+    check(file->write("pirma ") && file->write(allBytes()), "a stream takes its pieces");
+    check(readBytes(target) == "antras", "the target is unchanged before the commit");
+    check(file->commit() == WriteStatus::Written, "a stream is committed");
+    check(readBytes(target) == "pirma " + allBytes(), "the committed stream is complete");
+  }
+  {
+    std::unique_ptr<OutputFile> file = native::beginOutputFile(target);
+    file->write("naujas");
+  }
+  check(readBytes(target) == "pirma " + allBytes(), "an abandoned stream leaves the target");
+  {
+    std::unique_ptr<OutputFile> file = native::beginOutputFile(target);
+    file->write("dalis");
+    native::removePendingFile();
+    check(file->commit() != WriteStatus::Written, "a stream deleted as pending cannot be committed");
+  }
+  check(readBytes(target) == "pirma " + allBytes(), "a stream deleted as pending leaves the target");
+  check(entries(folder) == 2, "no temporary file is left by a stream");
+  check(native::writeWholeFile(target, "antras") == WriteStatus::Written, "a whole file is a stream too");
 
   // Reading.
   check(native::readWholeFile(target) == std::optional<std::string>("antras"), "a file reads whole");

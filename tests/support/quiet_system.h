@@ -2,18 +2,22 @@
 // The common ground of the Systems that tests, fuzz targets and benchmarks
 // run the core against: installed for the life of the object, a fixed clock
 // (14 December 2026, 13:59:17.042), a fixed offset from UTC, files and
-// settings held in memory, and nothing shown, read from the machine or
-// ended. A subclass overrides only what it records or answers differently.
+// settings held in memory, and nothing shown, read from the machine or ended. A subclass
+// overrides only what it records or answers differently. An output file is
+// collected in memory and handed to writeWholeFile when committed, so a
+// subclass that answers writeWholeFile answers for streams too.
 
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "convert/stamp_time.h"
+#include "platform/output_file.h"
 #include "platform/system.h"
 
 namespace pervedra {
@@ -46,6 +50,10 @@ class QuietSystem : public System {
     files[path] = std::string(bytes);
     return WriteStatus::Written;
   }
+  std::unique_ptr<OutputFile> beginOutputFile(const std::filesystem::path& path) override {
+    return std::make_unique<MemoryFile>(*this, path);
+  }
+  void removePendingOutput() override {}
   bool appendShared(const std::filesystem::path& path, std::string_view bytes) override {
     files[path].append(bytes);
     return true;
@@ -68,6 +76,28 @@ class QuietSystem : public System {
   [[noreturn]] void exitProcess(int code) override { std::exit(code); }
 
  private:
+  class MemoryFile final : public OutputFile {
+   public:
+    MemoryFile(System& system, std::filesystem::path path) : system_(system), path_(std::move(path)) {}
+    bool write(std::string_view bytes) override {
+      if (status_ == WriteStatus::Written) bytes_.append(bytes);
+      return status_ == WriteStatus::Written;
+    }
+    WriteStatus commit() override {
+      if (status_ == WriteStatus::Written) status_ = system_.writeWholeFile(path_, bytes_);
+      bytes_.clear();
+      return status_;
+    }
+    void abandon() override { status_ = WriteStatus::Incomplete; }
+    WriteStatus status() const override { return status_; }
+
+   private:
+    System& system_;
+    std::filesystem::path path_;
+    std::string bytes_;
+    WriteStatus status_ = WriteStatus::Written;
+  };
+
   System* previous_;
 };
 

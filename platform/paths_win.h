@@ -1,0 +1,24 @@
+#pragma once
+// Path forms on Windows, shared by the file services: absolute paths, the
+// long-path form that reaches past MAX_PATH, and whether a file may be
+// deleted now.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace pervedra::native {
+
+// `path` made absolute as the system would resolve it; `path` itself when
+// that fails.
+std::wstring fullPathOf(const std::filesystem::path& path);
+// Whether `path` is already in the "\\?\" or "\\.\" form.
+bool isLongPathForm(std::wstring_view path);
+// An absolute path in the long-path form ("\\?\C:\...", "\\?\UNC\server\..."),
+// which reaches past MAX_PATH; any other path as it is.
+std::wstring longPathForm(const std::wstring& full);
+// Whether the file could be deleted now: no other program holds it open
+// without sharing deletion.
+bool canDelete(const std::filesystem::path& path);
+
+}  // namespace pervedra::native
