@@ -126,6 +126,7 @@ class Frame {
   // value a document writes, and a copy per value costs several times more.
   void push(std::initializer_list<FrameValue> values) {
     const std::size_t n = std::min<std::size_t>(values.size(), kMaxValues - count_);
+    if (n == 0) return;  // an empty list may have no array at all
     std::memcpy(static_cast<void*>(values_ + count_), values.begin(), n * sizeof(FrameValue));
     count_ = static_cast<std::uint8_t>(count_ + n);
   }

@@ -34,6 +34,7 @@ class TextBuffer {
   void advance(std::size_t n) { size_ += n; }
 
   void append(std::string_view s) {
+    if (s.empty()) return;  // an empty view may point nowhere
     std::memcpy(room(s.size()), s.data(), s.size());
     size_ += s.size();
   }

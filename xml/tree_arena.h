@@ -113,8 +113,8 @@ struct TreeAllocator {
     return static_cast<T*>(::operator new(n * sizeof(T)));
   }
   // Memory of an arena comes back with the arena as a whole.
-  void deallocate(T* p, std::size_t n) {
-    if (!pool) ::operator delete(p, n * sizeof(T));
+  void deallocate(T* p, std::size_t) {
+    if (!pool) ::operator delete(p);
   }
   TreeAllocator select_on_container_copy_construction() const { return TreeAllocator(); }
   template <class U>
