@@ -1,5 +1,6 @@
-// pervedra-cli FILE...: converts each payment file as the dialog's convert
-// button would, with the messages on the console instead of in message boxes.
+// pervedra-cli [--format=FORMAT] FILE...: converts each payment file as the
+// dialog's convert button would, with the messages on the console instead of
+// in message boxes.
 //
 // Exit codes: 0 when every file was converted, 2 when any file got a warning
 // (or the command line was wrong), 1 after a run-time error (the error
@@ -16,6 +17,7 @@
 #include <windows.h>
 #endif
 
+#include "convert/message_format.h"
 #include "convert/mokesis2sepa.h"
 #include "errors/frame.h"
 #include "errors/handler.h"
@@ -38,12 +40,17 @@ void writeValueText(ValueTextWriter& out, const ProgramArguments& arguments) {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: pervedra-cli FILE...\n"
-    "Converts each LITAS-ESIS payment file (*.mokesis) into a pain.001.001.03\n"
-    "SEPA credit-transfer XML file next to it (same name, extension xml).\n"
+    "Usage: pervedra-cli [--format=FORMAT] FILE...\n"
+    "Converts each LITAS-ESIS payment file (*.mokesis) into a SEPA credit-transfer\n"
+    "XML file next to it (same name, extension xml).\n"
     "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n"
+    "  --format=FORMAT  the message to write (also --format FORMAT):\n"
+    "                   pain.001.001.03  ISO 20022, 2009 (the default)\n"
+    "                   pain.001.001.09  ISO 20022, 2019, for banks that no\n"
+    "                                    longer take the 2009 message\n"
+    "                   03 and 09 are short for them\n"
+    "  --help           show this text\n"
+    "  --version        show the version\n"
     "\n"
     "Exit status: 0 when every file was converted, 2 when any was not,\n"
     "1 after an unexpected error (reported in Klaidos.log).\n";
@@ -69,16 +76,32 @@ void writeConsole(std::FILE* stream, std::string_view utf8) {
   std::fflush(stream);
 }
 
+// A path as UTF-8, straight from the system's own form.
+std::string pathUtf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
 // The platform's services with the message boxes on the console: the
 // confirmation on standard output, warnings and errors on standard error.
-// There are no dialogs to end.
+// With several files on one command line a warning must say which file it
+// is about, so it starts with the path as given ("FILE: text"). There are
+// no dialogs to end.
 class ConsoleSystem final : public System {
  public:
   explicit ConsoleSystem(System& platform) : platform_(platform) {}
 
+  // The file that the next warnings are about; a blank path names none (its
+  // warning says that no file was given).
+  void setFile(const std::filesystem::path& file) {
+    const std::string given = pathUtf8(file);
+    file_ = given.find_first_not_of(' ') == std::string::npos ? std::string() : given;
+  }
+
   void showMessage(std::string_view caption, std::string_view text, MessageIcon icon) override {
     std::string line;
     if (icon == MessageIcon::Error) line.append(caption).append(": ");
+    if (icon == MessageIcon::Warning && !file_.empty()) line.append(file_).append(": ");
     line.append(text).push_back('\n');
     writeConsole(icon == MessageIcon::Information ? stdout : stderr, line);
   }
@@ -100,6 +123,10 @@ class ConsoleSystem final : public System {
   std::optional<std::string> computerName() override { return platform_.computerName(); }
   std::optional<std::string> userName() override { return platform_.userName(); }
   std::optional<std::string> environment(std::string_view name) override { return platform_.environment(name); }
+  std::optional<std::string> storedSetting(std::string_view name) override { return platform_.storedSetting(name); }
+  bool storeSetting(std::string_view name, std::string_view value) override {
+    return platform_.storeSetting(name, value);
+  }
   [[noreturn]] void exitProcess(int code) override {
     platform_.exitProcess(code);
     std::_Exit(code);  // not reached; the compiler cannot see through the virtual call
@@ -107,27 +134,91 @@ class ConsoleSystem final : public System {
 
  private:
   System& platform_;
+  std::string file_;
 };
 
-int MAIN(const ProgramArguments& arguments) {
+// What the command line asks for.
+struct Request {
+  enum class Action { Convert, Help, Version, Refuse } action = Action::Convert;
+  const MessageFormat* format = &kPain001v03;
+  std::vector<std::filesystem::path> files;
+  std::string refusal;  // why the command line is refused, for Refuse
+};
+
+// "pain.001.001.03 (03), pain.001.001.09 (09)": the accepted values, from the formats themselves.
+std::string acceptedFormats() {
+  std::string text;
+  for (const MessageFormat* format : messageFormats()) {
+    if (!text.empty()) text.append(", ");
+    text.append(format->name).append(" (").append(format->shortName).append(")");
+  }
+  return text;
+}
+
+Request answer(Request::Action action, std::string refusal = {}) {
+  Request request;
+  request.action = action;
+  request.refusal = std::move(refusal);
+  return request;
+}
+
+// Reads the arguments left to right: --help and --version answer at once, a
+// wrong option or format refuses the whole command line, anything else not
+// starting with "--" is a file. A later --format replaces an earlier one.
+Request readArguments(const std::vector<std::filesystem::path>& arguments) {
+  Request request;
+  constexpr std::string_view kFormatOption = "--format", kFormatPrefix = "--format=";
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string argument = pathUtf8(arguments[i]);
+    if (argument == "--help") return answer(Request::Action::Help);
+    if (argument == "--version") return answer(Request::Action::Version);
+    if (!argument.starts_with("--")) {
+      request.files.push_back(arguments[i]);
+      continue;
+    }
+    std::string value;
+    if (argument.starts_with(kFormatPrefix)) {
+      value = argument.substr(kFormatPrefix.size());
+    } else if (argument == kFormatOption && i + 1 < arguments.size()) {
+      value = pathUtf8(arguments[++i]);
+    } else if (argument == kFormatOption) {
+      return answer(Request::Action::Refuse, "--format needs a value: " + acceptedFormats());
+    } else {
+      return answer(Request::Action::Refuse,
+                    "unknown option \"" + argument + "\"; the options are --format, --help and --version");
+    }
+    request.format = findMessageFormat(value);
+    if (!request.format)
+      return answer(Request::Action::Refuse, "unknown format \"" + value + "\"; FORMAT is one of " + acceptedFormats());
+  }
+  return request;
+}
+
+int MAIN(const ProgramArguments& arguments, ConsoleSystem& console) {
   bool allConverted = true;
   Frame frame(Here::current(), "MAIN", {arguments}, {allConverted});
-  if (arguments.items.empty()) {
+  const Request request = readArguments(arguments.items);
+  switch (request.action) {
+    case Request::Action::Help:
+      writeConsole(stdout, kUsage);
+      return 0;
+    case Request::Action::Version:
+      writeConsole(stdout, "pervedra-cli " PERVEDRA_VERSION "\n");
+      return 0;
+    case Request::Action::Refuse:
+      writeConsole(stderr, "pervedra-cli: " + request.refusal + "\n");
+      return 2;
+    case Request::Action::Convert:
+      break;
+  }
+  if (request.files.empty()) {
     writeConsole(stderr, kUsage);
     return 2;
   }
-  for (const std::filesystem::path& argument : arguments.items) {
-    if (argument == "--help") {
-      writeConsole(stdout, kUsage);
-      return 0;
-    }
-    if (argument == "--version") {
-      writeConsole(stdout, "pervedra-cli " PERVEDRA_VERSION "\n");
-      return 0;
-    }
-  }
-  for (const std::filesystem::path& file : arguments.items) {
-    if (!MOKESIS2SEPA(file)) allConverted = false;
+  frame.local(*request.format);
+  for (const std::filesystem::path& file : request.files) {
+    console.setFile(file);
+    if (!MOKESIS2SEPA(file, *request.format)) allConverted = false;
   }
   return allConverted ? 0 : 2;
 }
@@ -139,7 +230,7 @@ int run(int argc, Char** argv) {
   installSystem(&console);
   ProgramArguments arguments;
   for (int i = 1; i < argc; ++i) arguments.items.emplace_back(argv[i]);
-  const int code = MAIN(arguments);
+  const int code = MAIN(arguments, console);
   installSystem(nullptr);
   return code;
 }

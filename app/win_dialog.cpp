@@ -4,9 +4,12 @@
 
 #include <filesystem>
 
+#include "app/about.h"
 #include "app/win_command_line.h"
+#include "convert/format_choice.h"
 #include "convert/mokesis2sepa.h"
 #include "errors/frame.h"
+#include "platform/system.h"
 #include "resources/resource_ids.h"
 
 namespace pervedra {
@@ -61,6 +64,58 @@ std::wstring CHOOSEFILE(HWND owner, Here here = Here::current()) {
   return chosen;
 }
 
+// The system menu command of the format at `index` in messageFormats().
+UINT formatCommand(std::size_t index) { return IDM_FORMAT_FIRST + 0x10 * static_cast<UINT>(index); }
+
+// The format whose system menu command is `command`, or null.
+const MessageFormat* formatOfCommand(WPARAM command) {
+  const auto formats = messageFormats();
+  for (std::size_t i = 0; i < formats.size(); ++i)
+    if ((command & 0xFFF0) == formatCommand(i)) return formats[i];
+  return nullptr;
+}
+
+// The format of the next conversion, kept with the dialog window.
+const MessageFormat& chosenFormat(HWND dialog) {
+  const auto* format = reinterpret_cast<const MessageFormat*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  return format ? *format : kPain001v03;
+}
+
+// Puts the radio bullet on `format`'s item of the system menu.
+void checkFormatItem(HWND dialog, const MessageFormat& format) {
+  const auto formats = messageFormats();
+  for (std::size_t i = 0; i < formats.size(); ++i)
+    if (formats[i] == &format)
+      CheckMenuRadioItem(GetSystemMenu(dialog, FALSE), formatCommand(0), formatCommand(formats.size() - 1),
+                         formatCommand(i), MF_BYCOMMAND);
+}
+
+// The dialog's additions to its system menu (the window menu under the
+// caption icon, Alt+Space): after a separator, one radio item per message
+// format, `chosen` checked. Dialog 777 itself has no menu.
+void buildSystemMenu(HWND dialog, const MessageFormat& chosen) {
+  HMENU menu = GetSystemMenu(dialog, FALSE);
+  if (!menu) return;
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  const auto formats = messageFormats();
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    const std::wstring label(formats[i]->label.begin(), formats[i]->label.end());  // ASCII
+    AppendMenuW(menu, MF_STRING, formatCommand(i), label.c_str());
+  }
+  checkFormatItem(dialog, chosen);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, IDM_ABOUT, L"Apie Pervedra\u2026");
+}
+
+// The user picked `format` in the system menu: it becomes the format of the
+// next conversion and, only when it changed, is remembered for the next start.
+void chooseFormat(HWND dialog, const MessageFormat& format) {
+  if (&format == &chosenFormat(dialog)) return;
+  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&format));
+  checkFormatItem(dialog, format);
+  storeMessageFormat(format);  // a failed store still leaves the choice for this run
+}
+
 }  // namespace
 
 INT_PTR DIALOGFUNC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, Here here) {
@@ -83,8 +138,17 @@ INT_PTR DIALOGFUNC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, Here
       SetWindowTextW(dialog, L"Pervedra");
       if (start && start->path) SetDlgItemTextW(dialog, IDC_PATH, start->path->c_str());
       SetFocus(GetDlgItem(dialog, IDC_CONVERT));
+      const MessageFormat& stored = storedMessageFormat();
+      SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&stored));
+      buildSystemMenu(dialog, stored);
       break;
     }
+    case WM_SYSCOMMAND:
+      // The system's own commands (move, close) go on to the dialog manager.
+      if (const MessageFormat* format = formatOfCommand(wParam)) chooseFormat(dialog, *format);
+      if ((wParam & 0xFFF0) == IDM_ABOUT)
+        currentSystem().showMessage(aboutCaption(), aboutText(chosenFormat(dialog)), MessageIcon::Information);
+      break;
     case WM_CLOSE:
       EndDialog(dialog, 0);
       break;
@@ -96,7 +160,7 @@ INT_PTR DIALOGFUNC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, Here
       if (id == IDC_CONVERT) {
         // The path stays UTF-16 from the field to the file system.
         path = controlText(dialog, IDC_PATH);
-        if (MOKESIS2SEPA(path)) EndDialog(dialog, 0);
+        if (MOKESIS2SEPA(path, chosenFormat(dialog))) EndDialog(dialog, 0);
       } else if (id == IDC_BROWSE) {
         const std::wstring chosen = CHOOSEFILE(dialog);
         if (!chosen.empty()) SetDlgItemTextW(dialog, IDC_PATH, chosen.c_str());

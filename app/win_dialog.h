@@ -1,5 +1,6 @@
 #pragma once
-// Dialog 777: the path field, the browse button and the convert button.
+// Dialog 777: the path field, the browse button and the convert button, and
+// the message format chosen in its system menu.
 
 #include <windows.h>
 

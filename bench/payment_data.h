@@ -1,8 +1,8 @@
 #pragma once
-// Payment files for the benchmarks, made in memory: the same kind of lines as
-// /work/shared/bench/make_payments.sh writes (25 fields, Windows-1257 names
-// and purposes, CR LF), so that the parts measured here do the work they do
-// in a real conversion.
+// Payment files for the benchmarks, made in memory: lines of the shape and
+// size bench/make_payments.py writes (25 fields, Windows-1257 names and
+// purposes, CR LF, about 215 bytes a line), so that the parts measured here
+// do the work they do in a real conversion.
 
 #include <cstddef>
 #include <cstdio>

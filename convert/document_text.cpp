@@ -25,7 +25,8 @@ void appendEntry(std::string& out, const NodeRef& entry, Here here) {
 
 }  // namespace
 
-DocumentText::DocumentText(std::size_t expectedBlocks) : text_(kFrontRoom, ' '), expectedBlocks_(expectedBlocks) {}
+DocumentText::DocumentText(std::size_t expectedBlocks, const MessageFormat& format)
+    : text_(kFrontRoom, ' '), expectedBlocks_(expectedBlocks), format_(&format) {}
 
 void DocumentText::appendBlock(const NodeRef& entry, Here here) {
   Frame frame(here, "APPENDBLOCK", {entry});
@@ -45,7 +46,7 @@ std::string_view DocumentText::finish(const NodeRef& headerEntry, Here here) {
   std::string whole, header;
   Frame frame(here, "FINISHDOCUMENT", {headerEntry}, {whole, header});
   // The document with the header entry alone; the blocks go right after it.
-  whole = HASH2XML("Document", documentRoot(makeList({headerEntry})));
+  whole = HASH2XML("Document", documentRoot(makeList({headerEntry}), *format_));
   appendEntry(header, headerEntry, Here::current());
   const std::size_t at = whole.find(header);
   if (at == std::string::npos) {

@@ -9,14 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "convert/message_format.h"
 #include "xml/value.h"
 
 namespace pervedra {
 
 class DocumentText {
  public:
-  // `expectedBlocks` sizes the buffer once the first block shows its size.
-  explicit DocumentText(std::size_t expectedBlocks);
+  // `expectedBlocks` sizes the buffer once the first block shows its size;
+  // `format` gives the root's namespace.
+  explicit DocumentText(std::size_t expectedBlocks, const MessageFormat& format = kPain001v03);
 
   // Appends one entry of the block list, the node {PmtInf -> block}.
   void appendBlock(const NodeRef& entry, Here here = Here::current());
@@ -28,6 +30,7 @@ class DocumentText {
  private:
   std::string text_;  // room for the front, then the blocks
   std::size_t expectedBlocks_;
+  const MessageFormat* format_;
   std::size_t blocks_ = 0;
 };
 

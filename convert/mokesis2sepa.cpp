@@ -47,10 +47,10 @@ void tell(std::string_view text, const std::filesystem::path& path, MessageIcon 
 
 }  // namespace
 
-bool MOKESIS2SEPA(const std::filesystem::path& path, Here here) {
+bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format, Here here) {
   BatchTotals totals;
   std::filesystem::path output;
-  Frame frame(here, "MOKESIS2SEPA", {path}, {totals, output});
+  Frame frame(here, "MOKESIS2SEPA", {path, format}, {totals, output});
   const PaymentFile lines = MOKESISLINES(path);
   frame.local(lines);
   if (lines.empty()) {
@@ -64,8 +64,8 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, Here here) {
   }
   output = outputPathFor(path);
 
-  DocumentText document(lines.size());
-  for (const PaymentLine& line : lines) document.appendBlock(makeNode({{"PmtInf", PMTINFNODE(line, totals)}}));
+  DocumentText document(lines.size(), format);
+  for (const PaymentLine& line : lines) document.appendBlock(makeNode({{"PmtInf", PMTINFNODE(line, totals, format)}}));
   const std::string_view content = document.finish(makeNode({{"GrpHdr", GRPHDRNODE(totals)}}));
 
   // The write goes through a temporary file that replaces the target only

@@ -1,5 +1,5 @@
 #pragma once
-// The conversion command: a payment file in, a pain.001.001.03 file next to it.
+// The conversion command: a payment file in, a pain.001 file next to it.
 
 #include <filesystem>
 
@@ -12,7 +12,9 @@ namespace pervedra {
 // into the XML file next to it and tells the user the result through the
 // platform's message box. Returns true only when the file was completely
 // written; false after a warning (no path, not a payment file, the input
-// would be its own output, the file could not be written).
-bool MOKESIS2SEPA(const std::filesystem::path& path, Here here = Here::current());
+// would be its own output, the file could not be written). `format` is the
+// message written; name and messages are the same for every format.
+bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format = kPain001v03,
+                  Here here = Here::current());
 
 }  // namespace pervedra

@@ -5,16 +5,17 @@
 #include <string_view>
 
 #include "convert/field_reading.h"
+#include "convert/written_text.h"
 #include "errors/frame.h"
 #include "platform/system.h"
 #include "sepa/bic.h"
 #include "sepa/sepatxt.h"
+#include "xml/xmltext.h"
 
 namespace pervedra {
 namespace {
 
 constexpr std::string_view kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
-constexpr std::string_view kPainNamespace = "urn:iso:std:iso:20022:tech:xsd:pain.001.001.03";
 
 // Appends `value` in decimal, padded with leading zeros to at least `width` digits.
 void appendDigits(std::string& out, long long value, int width) {
@@ -73,17 +74,6 @@ Value fileText(std::string_view text) { return formatArgs(text, Missing{}); }
 
 Value plain(std::string_view text) { return std::string(text); }
 
-// The schema's BIC form is stricter than GERASBIC: six letters, then a
-// location whose first character is not 0 or 1 and whose second is not "O".
-// A code GERASBIC accepts but the schema refuses (eight digits, say) would
-// make the bank reject the whole file, so it is treated as refused. Asked
-// only about codes GERASBIC accepted (8 or 11 characters of A-Z and 0-9).
-bool hasSchemaBicForm(std::string_view code) {
-  for (std::size_t i = 0; i < 6; ++i)
-    if (code[i] < 'A' || code[i] > 'Z') return false;
-  return code[6] != '0' && code[6] != '1' && code[7] != 'O';
-}
-
 // {kind -> {Othr -> {Id, SchmeNm -> {Cd -> scheme}}}}.
 NodeRef IDENTIFICATIONNODE(std::string_view kind, std::string_view id, std::string_view scheme,
                            Here here = Here::current()) {
@@ -103,11 +93,57 @@ NodeRef partyIdentification(std::string_view code, Here here = Here::current()) 
   return IDENTIFICATIONNODE(kind, code, kind == "PrvtId" ? "NIDN" : "COID", here);
 }
 
-// {Nm} and, only when the code is not empty, {Id}: the ultimate parties.
-NodeRef ultimateParty(std::string_view name, std::string_view code, Here here = Here::current()) {
-  NodeRef party = makeNode({{"Nm", cutText(name, 70)}});
-  if (!isEmptyField(code)) party->set("Id", partyIdentification(code, here));
-  return party;
+// Whether `format` leaves out the element whose text is `field` written so.
+bool leavesOut(const MessageFormat& format, std::string_view field, std::size_t limit, Normalisation normalisation) {
+  return format.leavesOutEmpty && isWrittenEmpty(field, limit, normalisation);
+}
+
+// Dbtr and Cdtr: {Nm, Id}, each unless the format leaves it out; `id` is the
+// identification and `shownCode` the code whose text its Id holds.
+NodeRef party(const MessageFormat& format, std::string_view name, std::string_view shownCode, NodeRef id) {
+  const bool withName = !leavesOut(format, name, 70, Normalisation::None);
+  const bool withId = !leavesOut(format, shownCode, 35, Normalisation::Sepa);
+  // The usual case as one literal: cheaper than a search per key.
+  if (withName && withId) return makeNode({{"Nm", cutText(name, 70)}, {"Id", std::move(id)}});
+  NodeRef node = makeNode();
+  if (withName) node->set("Nm", cutText(name, 70));
+  if (withId) node->set("Id", std::move(id));
+  return node;
+}
+
+// {Nm} and, only when the code is not empty (nor left out), {Id}: the ultimate parties.
+NodeRef ultimateParty(const MessageFormat& format, std::string_view name, std::string_view code,
+                      Here here = Here::current()) {
+  NodeRef node = makeNode({{"Nm", cutText(name, 70)}});
+  if (!isEmptyField(code) && !leavesOut(format, code, 35, Normalisation::Sepa))
+    node->set("Id", partyIdentification(code, here));
+  return node;
+}
+
+// ReqdExctnDt: the date, or in a Dt child, where the empty date is written empty.
+Value executionDate(const MessageFormat& format, const Date& date) {
+  Value written = makeList({date, std::string("yyyy-mm-dd")});
+  if (!format.dateInDt) return written;
+  return makeNode({{"Dt", date.isEmpty() ? plain("") : std::move(written)}});
+}
+
+// FinInstnId: the bank code in the format's element when GERASBIC and the
+// format's schema accept it, otherwise empty.
+Value institutionId(const MessageFormat& format, std::string_view bic) {
+  if (!GERASBIC(bic) || !format.hasBicForm(bic)) return plain("");
+  return makeNode({{std::string(format.bicElement), plain(bic)}});
+}
+
+// InstrId and EndToEndId, both the normalised payment identifier. When it
+// would be written empty, EndToEndId is the format's stand-in for "no
+// reference" and InstrId may be left out.
+NodeRef paymentId(const MessageFormat& format, std::string_view identifier) {
+  const Value instructionId = cutText(identifier, 35);
+  // Already normalised: what the writer keeps of it decides, without a copy.
+  if (!writtenPart(identifier, 35).empty()) return makeNode({{"InstrId", instructionId}, {"EndToEndId", instructionId}});
+  const Value endToEndId = plain(format.emptyEndToEndId);
+  if (format.leavesOutEmpty) return makeNode({{"EndToEndId", endToEndId}});
+  return makeNode({{"InstrId", instructionId}, {"EndToEndId", endToEndId}});
 }
 
 NodeRef accountNode(std::string_view iban) { return makeNode({{"Id", makeNode({{"IBAN", fileText(iban)}})}}); }
@@ -146,10 +182,10 @@ std::string timeStampText(const DateTime& t) {
 
 std::string amountText(const Decimal& amount) { return toText(roundHalfAway(amount, 2)); }
 
-NodeRef PMTINFNODE(const PaymentLine& line, BatchTotals& totals, Here here) {
+NodeRef PMTINFNODE(const PaymentLine& line, BatchTotals& totals, const MessageFormat& format, Here here) {
   NodeRef block = makeNode();
   Decimal amount;
-  Frame frame(here, "PMTINFNODE", {line, totals}, {block, amount});
+  Frame frame(here, "PMTINFNODE", {line, totals, format}, {block, amount});
   totals.count += 1;
   block->reserve(10);
   block->set("PmtInfId", paymentInfoId(currentSystem().localTime(), totals.count));
@@ -160,30 +196,30 @@ NodeRef PMTINFNODE(const PaymentLine& line, BatchTotals& totals, Here here) {
   const std::string amountString = amountText(amount);
   block->set("CtrlSum", amountString);
   totals.total = add(totals.total, amount);
-  block->set("ReqdExctnDt", makeList({readDate(line.field(3)), std::string("yyyy-mm-dd")}));
+  block->set("ReqdExctnDt", executionDate(format, readDate(line.field(3))));
 
   // A customer identifier (field 9) takes the place of the debtor's code;
   // the code then only decides between a person and an organisation.
+  // An identifier that would be written empty is not replaced by field 7's.
   const std::string_view debtorCode = line.field(7), customerId = line.field(9);
-  NodeRef debtorId = isEmptyField(customerId) ? partyIdentification(debtorCode)
-                                              : IDENTIFICATIONNODE(partyKind(debtorCode), customerId, "CUST");
-  block->set("Dbtr", makeNode({{"Nm", cutText(line.field(6), 70)}, {"Id", debtorId}}));
+  const bool byCustomerId = !isEmptyField(customerId);
+  NodeRef debtorId = byCustomerId ? IDENTIFICATIONNODE(partyKind(debtorCode), customerId, "CUST")
+                                  : partyIdentification(debtorCode);
+  block->set("Dbtr", party(format, line.field(6), byCustomerId ? customerId : debtorCode, std::move(debtorId)));
   block->set("DbtrAcct", accountNode(line.field(5)));
-  const std::string_view bic = line.field(8);
-  const bool bicAccepted = GERASBIC(bic) && hasSchemaBicForm(bic);
-  block->set("DbtrAgt", makeNode({{"FinInstnId", bicAccepted ? Value(makeNode({{"BIC", plain(bic)}})) : plain("")}}));
-  if (!isEmptyField(line.field(11))) block->set("UltmtDbtr", ultimateParty(line.field(11), line.field(12)));
+  block->set("DbtrAgt", makeNode({{"FinInstnId", institutionId(format, line.field(8))}}));
+  if (!isEmptyField(line.field(11))) block->set("UltmtDbtr", ultimateParty(format, line.field(11), line.field(12)));
 
   NodeRef transaction = makeNode();
   transaction->reserve(6);
-  const Value instructionId = cutText(SEPATXT(line.field(1)), 35);
-  transaction->set("PmtId", makeNode({{"InstrId", instructionId}, {"EndToEndId", instructionId}}));
+  transaction->set("PmtId", paymentId(format, SEPATXT(line.field(1))));
   const std::string_view currency = line.field(22);
   NodeRef instructed = makeNode({{"#Ccy", isEmptyField(currency) ? plain("EUR") : plain(currency)}, {"", amountString}});
   transaction->set("Amt", makeNode({{"InstdAmt", instructed}}));
-  transaction->set("Cdtr", makeNode({{"Nm", cutText(line.field(14), 70)}, {"Id", partyIdentification(line.field(15))}}));
+  transaction->set("Cdtr", party(format, line.field(14), line.field(15), partyIdentification(line.field(15))));
   transaction->set("CdtrAcct", accountNode(line.field(13)));
-  if (!isEmptyField(line.field(19))) transaction->set("UltmtCdtr", ultimateParty(line.field(19), line.field(20)));
+  if (!isEmptyField(line.field(19)))
+    transaction->set("UltmtCdtr", ultimateParty(format, line.field(19), line.field(20)));
   transaction->set("RmtInf", remittanceNode(line.field(23), line.field(24)));
   block->set("CdtTrfTxInf", transaction);
   return block;
@@ -202,9 +238,10 @@ NodeRef GRPHDRNODE(const BatchTotals& totals, Here here) {
   return header;
 }
 
-NodeRef documentRoot(const ListRef& blocks, Here here) {
-  Frame frame(here, "DOCUMENTROOT", {blocks});
-  return makeNode({{"@xmlns:xsi", plain(kXsiNamespace)}, {"@xmlns", plain(kPainNamespace)}, {"CstmrCdtTrfInitn", blocks}});
+NodeRef documentRoot(const ListRef& blocks, const MessageFormat& format, Here here) {
+  Frame frame(here, "DOCUMENTROOT", {blocks, format});
+  return makeNode(
+      {{"@xmlns:xsi", plain(kXsiNamespace)}, {"@xmlns", plain(format.xmlNamespace)}, {"CstmrCdtTrfInitn", blocks}});
 }
 
 }  // namespace pervedra

@@ -1,9 +1,11 @@
 #pragma once
-// The pain.001.001.03 tree of a payment file: one PmtInf block per payment
-// line (one transaction each), and the group header that counts and sums them.
+// The document tree of a payment file: one PmtInf block per payment line (one
+// transaction each), and the group header that counts and sums them, in the
+// message format given (pain.001.001.03 unless another is asked for).
 
 #include <cstdint>
 
+#include "convert/message_format.h"
 #include "convert/mokesis_lines.h"
 #include "errors/value_text.h"
 #include "xml/decimal.h"
@@ -20,13 +22,15 @@ struct BatchTotals {
 void writeValueText(ValueTextWriter& out, const BatchTotals& totals);
 
 // The PmtInf block of one payment line; raises the count and adds the amount.
-NodeRef PMTINFNODE(const PaymentLine& line, BatchTotals& totals, Here here = Here::current());
+NodeRef PMTINFNODE(const PaymentLine& line, BatchTotals& totals, const MessageFormat& format = kPain001v03,
+                   Here here = Here::current());
 // The group header for the totals after the last payment line.
 NodeRef GRPHDRNODE(const BatchTotals& totals, Here here = Here::current());
 
-// The root of the document: the two namespace attributes and the block list
-// (group header first, then one {PmtInf} node per payment) as CstmrCdtTrfInitn.
-NodeRef documentRoot(const ListRef& blocks, Here here = Here::current());
+// The root of the document: the two namespace attributes (the format's
+// namespace) and the block list (group header first, then one {PmtInf} node
+// per payment) as CstmrCdtTrfInitn.
+NodeRef documentRoot(const ListRef& blocks, const MessageFormat& format = kPain001v03, Here here = Here::current());
 
 // 17 digits of local date and time with milliseconds: 20261214135917042.
 std::string timeStampText(const DateTime& time);

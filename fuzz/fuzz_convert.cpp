@@ -1,7 +1,9 @@
-// The whole conversion, payment-file bytes in, document bytes out. Whatever
-// the file holds, the conversion must not fail, and the document it writes
-// must be well-formed XML with one PmtInf per payment line, whose amounts add
-// up to the group's CtrlSum exactly.
+// The whole conversion, payment-file bytes in, document bytes out, in each
+// message format. Whatever the file holds, the conversion must not fail, and
+// the document it writes must be well-formed XML in the format's namespace
+// with one PmtInf per payment line, whose amounts add up to the group's
+// CtrlSum exactly. A format that leaves out empty texts writes no empty
+// identification, Dbtr or Cdtr name, InstrId or EndToEndId.
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -90,22 +92,35 @@ void collectInstructedAmounts(xmlNode* node, std::vector<std::string>& amounts) 
   }
 }
 
-void ignoreXmlMessage(void*, const char*, ...) {}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  xmlInitParser();
-  xmlSetGenericErrorFunc(nullptr, ignoreXmlMessage);
-  return 0;
+// Every element named `name` whose parent is named `parent` (any parent
+// when null), anywhere below `node`.
+void collectElements(xmlNode* node, const char* name, const char* parent, std::vector<xmlNode*>& found) {
+  for (xmlNode* c = node->children; c; c = c->next) {
+    if (named(c, name) && (!parent || named(node, parent))) found.push_back(c);
+    collectElements(c, name, parent, found);
+  }
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+// No element of these would be written empty in a format that leaves them out.
+void requireNoEmptyTexts(xmlNode* root) {
+  const struct {
+    const char* name;
+    const char* parent;
+  } leftOutWhenEmpty[] = {{"Id", "Othr"}, {"Nm", "Dbtr"}, {"Nm", "Cdtr"}, {"InstrId", nullptr}, {"EndToEndId", nullptr}};
+  for (const auto& element : leftOutWhenEmpty) {
+    std::vector<xmlNode*> found;
+    collectElements(root, element.name, element.parent, found);
+    for (xmlNode* e : found) require(!textOf(e).empty(), "no element that is left out when empty is written empty");
+  }
+}
+
+void ignoreXmlMessage(void*, const char*, ...) {}
+
+void checkConversion(std::string_view bytes, const pervedra::MessageFormat& format) {
   pervedra::fuzzing::FuzzSystem system;
   system.files[kInput] = std::string(bytes);
   pervedra::installSystem(&system);
-  const bool converted = pervedra::MOKESIS2SEPA(kInput);
+  const bool converted = pervedra::MOKESIS2SEPA(kInput, format);
   pervedra::installSystem(nullptr);
 
   const std::size_t payments = countPaymentLines(bytes);
@@ -113,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(system.messages.size() == 1, "one message per conversion");
   if (!converted) {
     require(!system.files.contains(kOutput), "no file written without payments");
-    return 0;
+    return;
   }
 
   const std::string& document = system.files[kOutput];
@@ -122,7 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOBLANKS);
   require(parsed != nullptr, "the document is well-formed XML");
 
-  xmlNode* initiation = child(xmlDocGetRootElement(parsed), "CstmrCdtTrfInitn");
+  xmlNode* root = xmlDocGetRootElement(parsed);
+  require(root->ns && std::string_view(reinterpret_cast<const char*>(root->ns->href)) == format.xmlNamespace,
+          "the document is in the format's namespace");
+  if (format.leavesOutEmpty) requireNoEmptyTexts(root);
+  xmlNode* initiation = child(root, "CstmrCdtTrfInitn");
   xmlNode* header = child(initiation, "GrpHdr");
   require(header != nullptr, "a group header");
   std::size_t blocks = 0;
@@ -149,5 +168,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   else
     require(addDigits(cents, negative) == positive, "CtrlSum is the sum of the amounts");
   xmlFreeDoc(parsed);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  xmlInitParser();
+  xmlSetGenericErrorFunc(nullptr, ignoreXmlMessage);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  for (const pervedra::MessageFormat* format : pervedra::messageFormats()) checkConversion(bytes, *format);
   return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The platform's own services, one file per concept and platform
-// (clock_posix.cpp / clock_win.cpp, files_*, report_*, ui_*). NativeSystem
+// (clock_posix.cpp / clock_win.cpp, files_*, report_*, settings_*, ui_*). NativeSystem
 // forwards to these.
 
 #include <filesystem>
@@ -28,6 +28,8 @@ std::optional<std::string> osVersionValue(std::string_view name);
 std::optional<std::string> computerName();
 std::optional<std::string> userName();
 std::optional<std::string> environment(std::string_view name);
+std::optional<std::string> storedSetting(std::string_view name);
+bool storeSetting(std::string_view name, std::string_view value);
 [[noreturn]] void exitProcess(int code);
 
 }  // namespace pervedra::native

@@ -26,6 +26,10 @@ class NativeSystem final : public System {
   std::optional<std::string> computerName() override { return native::computerName(); }
   std::optional<std::string> userName() override { return native::userName(); }
   std::optional<std::string> environment(std::string_view name) override { return native::environment(name); }
+  std::optional<std::string> storedSetting(std::string_view name) override { return native::storedSetting(name); }
+  bool storeSetting(std::string_view name, std::string_view value) override {
+    return native::storeSetting(name, value);
+  }
   void endThreadDialogs() override { native::endThreadDialogs(); }
   [[noreturn]] void exitProcess(int code) override { native::exitProcess(code); }
 };

@@ -67,6 +67,14 @@ class System {
   // An environment variable (Windows-1257), or nothing when not set.
   virtual std::optional<std::string> environment(std::string_view name) = 0;
 
+  // A setting the user chose, kept for the user between runs: on Windows
+  // the text value `name` under HKEY_CURRENT_USER\Software\Pervedra (Windows-1257
+  // here); the POSIX stand-in keeps it in memory for the process. Nothing
+  // when it was never stored or cannot be read as text.
+  virtual std::optional<std::string> storedSetting(std::string_view name) = 0;
+  // Stores a setting for the user; false when it could not be stored.
+  virtual bool storeSetting(std::string_view name, std::string_view value) = 0;
+
   // Ends every dialog box of the calling thread with the result -1.
   virtual void endThreadDialogs() = 0;
   // Ends the process in an orderly way with `code`; does not return.

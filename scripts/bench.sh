@@ -4,10 +4,11 @@
 #   scripts/bench.sh [--sizes "1000 10000 100000 1000000"] [--rounds N] [--dir DIR] [--micro] [--peer-1m]
 #   scripts/bench.sh --large [--dir DIR]
 #
-# For each size, payment files made by make_payments.sh are converted by
+# For each size, payment files made by bench/make_payments.py are converted by
 # pervedra-cli (A), the floor (B: bench/floor.cpp reads the same input and
 # writes the same number of bytes with plain read() and write()), and the
-# lxml peer (C: peer_lxml.py builds the same kind of document), in the order
+# lxml peer (C: bench/peer_lxml.py builds the same document from the same
+# payments with lxml), in the order
 # A B C A B C ... so that a noisy machine hurts all three alike. Each run is
 # timed by bench/timed.cpp: wall time, CPU time (user + system) and peak
 # resident memory, the figures /usr/bin/time -v gives, to the microsecond. The table gives medians, output MB/s, the per-payment cost and the
@@ -24,7 +25,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-shared=${PERVEDRA_SHARED_DIR:-$root/../shared}
+# Debian's Python: the peer needs its python3-lxml.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+make_payments() { "$python" "$root/bench/make_payments.py" "$@"; }
+# Payment files are kept between runs under a name that carries the
+# generator's checksum, so a changed generator never meets an old file.
+data=p$(sha256sum "$root/bench/make_payments.py" | cut -c1-8)
 sizes="1000 10000 100000 1000000"
 rounds=""
 dir=""
@@ -103,7 +110,7 @@ if [ "$large" = 1 ]; then
     rm -f "${file%.*}.xml"
   }
   # About 215 bytes a line: 5,000,000 lines make a file of 1 GB.
-  [ -f "$dir/gigabyte.mokesis" ] || "$shared/bench/make_payments.sh" 5000000 "$dir/gigabyte.mokesis"
+  [ -f "$dir/gigabyte.mokesis" ] || make_payments 5000000 "$dir/gigabyte.mokesis"
   echo "gigabyte.mokesis: $(stat -c %s "$dir/gigabyte.mokesis") bytes"
   one gigabyte "$dir/gigabyte.mokesis"
   rm -f "$dir/gigabyte.mokesis"
@@ -123,8 +130,8 @@ fi
 printf '%-9s %-6s %9s %9s %9s %9s %8s %9s\n' payments tool wall_s cpu_s peak_MB out_MB MB/s us/paymt
 summary=()
 for n in $sizes; do
-  input=$dir/p$n.mokesis
-  [ -f "$input" ] || "$shared/bench/make_payments.sh" "$n" "$input"
+  input=$dir/$data-$n.mokesis
+  [ -f "$input" ] || make_payments "$n" "$input"
   r=$rounds
   if [ -z "$r" ]; then
     if [ "$n" -le 10000 ]; then r=7; elif [ "$n" -le 100000 ]; then r=3; else r=2; fi
@@ -133,9 +140,9 @@ for n in $sizes; do
   : >"$a"; : >"$b"; : >"$c"
   for ((i = 1; i <= r; i++)); do
     timed "$a" "$cli" "$input"
-    bytes=$(stat -c %s "$dir/p$n.xml")
+    bytes=$(stat -c %s "${input%.*}.xml")
     timed "$b" "$floor" "$input" "$dir/floor$n.xml" "$bytes"
-    if [ "$n" -lt 1000000 ] || { [ "$peer1m" = 1 ] && [ "$i" = 1 ]; }; then timed "$c" /usr/bin/python3 "$shared/bench/peer_lxml.py" "$n" "$dir/peer$n.xml"; fi
+    if [ "$n" -lt 1000000 ] || { [ "$peer1m" = 1 ] && [ "$i" = 1 ]; }; then timed "$c" "$python" "$root/bench/peer_lxml.py" "$n" "$dir/peer$n.xml"; fi
   done
   peerbytes=$(stat -c %s "$dir/peer$n.xml" 2>/dev/null || echo 0)
   tools="a b c"
@@ -156,7 +163,7 @@ for n in $sizes; do
     "$(speedup "$a.peer" "$c" 1)" "$(speedup "$a.peer" "$c" 2)" "$pr")
   summary+=("$(printf '%-9s pervedra/floor x%5.2f wall x%5.2f cpu | %s | peak/output x%4.2f' \
     "$n" "$(ratio "$a" "$b" 1)" "$(ratio "$a" "$b" 2)" "$peer" "$(echo "$(col "$a" 3) * 1024 / $bytes" | bc -l)")")
-  rm -f "$dir/p$n.xml" "$dir/floor$n.xml" "$dir/peer$n.xml" "$a.peer"
+  rm -f "${input%.*}.xml" "$dir/floor$n.xml" "$dir/peer$n.xml" "$a.peer"
 done
 echo
 echo "medians of per-round ratios:"

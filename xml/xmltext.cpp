@@ -270,6 +270,17 @@ void appendXmlText(std::string& out, const List& args, Here here) {
   appendXmlText(out, value, format, convert, here);
 }
 
+std::string_view writtenPart(std::string_view text, std::size_t limit) {
+  return trimBothSides(limit > 0 ? text.substr(0, limit) : text);
+}
+
+std::string writtenCharacters(std::string_view text, std::size_t limit) {
+  std::string written(writtenPart(text, limit));
+  for (char& c : written)
+    if (kClassesKeep[static_cast<unsigned char>(c)] == kControl) c = '?';
+  return written;
+}
+
 std::string XMLTEXT(const Value& value, const Value& format, const Value& convert, Here here) {
   std::string out;
   appendXmlText(out, value, format, convert, here);

@@ -30,4 +30,13 @@ void appendXmlText(std::string& out, const Value& value, const Value& format, co
                    Here here = Here::current());
 void appendXmlText(std::string& out, const List& args, Here here = Here::current());
 
+// The part of the text `text` that XMLTEXT writes with the length limit
+// `limit` (0: no limit): the first `limit` characters, trimmed as the writer
+// trims. Empty exactly when the element's text is written empty.
+std::string_view writtenPart(std::string_view text, std::size_t limit = 0);
+// The characters XMLTEXT writes for that part, before escaping and
+// conversion: control bytes as "?". Windows-1257, one byte a character, so
+// its size is the written length.
+std::string writtenCharacters(std::string_view text, std::size_t limit = 0);
+
 }  // namespace pervedra

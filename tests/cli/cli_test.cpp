@@ -54,6 +54,22 @@ struct CliResult {
 
 bool runningAsRoot() { return geteuid() == 0; }
 
+// A warning about a file on the console: the path as given, then the text.
+std::string about(const fs::path& file, const std::string& warning) { return file.string() + ": " + warning; }
+
+// The namespace that the document at `path` declares, or "" when none.
+std::string namespaceOf(const fs::path& path) {
+  const std::string xml = readFile(path);
+  const std::string attribute = " xmlns=\"";
+  const std::size_t at = xml.find(attribute);
+  if (at == std::string::npos) return "";
+  const std::size_t begin = at + attribute.size();
+  return xml.substr(begin, xml.find('"', begin) - begin);
+}
+
+constexpr char kNamespace03[] = "urn:iso:std:iso:20022:tech:xsd:pain.001.001.03";
+constexpr char kNamespace09[] = "urn:iso:std:iso:20022:tech:xsd:pain.001.001.09";
+
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -149,7 +165,9 @@ TEST_F(CliTest, ConvertsInAFolderNamedInRussian) {
   EXPECT_TRUE(fs::is_regular_file(root_ / fs::u8path("платежи.2026/birželis.xml")));
 }
 
-// Each failure: exit code 2, the warning on standard error, no file written.
+// Each failure: exit code 2, the warning on standard error after the path
+// it is about, no file written. A blank argument names no file: its warning
+// says so and stands alone.
 TEST_F(CliTest, WarnsAboutWhatItCannotConvert) {
   const fs::path in = folder("in");
   writeFile(in / "short.mokesis", "LITAS-ESIS\t1\r\n");
@@ -159,9 +177,10 @@ TEST_F(CliTest, WarnsAboutWhatItCannotConvert) {
   } cases[] = {
       {"", kNoPath},
       {"   ", kNoPath},
-      {(in / "missing.mokesis").string(), kNotPaymentFile},
-      {(in / "short.mokesis").string(), kNotPaymentFile},
-      {in.string(), kNotPaymentFile},
+      {(in / "missing.mokesis").string(), about(in / "missing.mokesis", kNotPaymentFile)},
+      {(in / "short.mokesis").string(), about(in / "short.mokesis", kNotPaymentFile)},
+      {in.string(), about(in, kNotPaymentFile)},
+      {"short.mokesis", about("short.mokesis", kNotPaymentFile)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("argument '" + c.argument + "'");
@@ -179,12 +198,13 @@ TEST_F(CliTest, RefusesAnInputNamedXml) {
   const CliResult r = run({input.string()});
 
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, kCannotOverwrite + input.string() + "\n");
+  EXPECT_EQ(r.err, about(input, kCannotOverwrite) + input.string() + "\n");
   EXPECT_EQ(readFile(input), example_);
   EXPECT_EQ(listFolder(root_ / "in"), std::set<std::string>{"payments.XML"});
 }
 
-// Every file is tried; one failure makes the exit code 2.
+// Every file is tried; one failure makes the exit code 2, and its warning
+// names the file among the others.
 TEST_F(CliTest, ConvertsEveryFileAndReportsAnyFailure) {
   const fs::path in = folder("in");
   const fs::path first = paymentFile(in, "a.mokesis"), second = paymentFile(in, "b.mokesis");
@@ -192,7 +212,7 @@ TEST_F(CliTest, ConvertsEveryFileAndReportsAnyFailure) {
 
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, kCreated + (in / "a.xml").string() + "\n" + kCreated + (in / "b.xml").string() + "\n");
-  EXPECT_EQ(r.err, kNotPaymentFile);
+  EXPECT_EQ(r.err, about(in / "missing.mokesis", kNotPaymentFile));
   EXPECT_TRUE(fs::is_regular_file(in / "a.xml"));
   EXPECT_TRUE(fs::is_regular_file(in / "b.xml"));
 }
@@ -206,7 +226,7 @@ TEST_F(CliTest, ReportsAFolderWithoutWriteAccess) {
 
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, kWriteFailed + (in / "birzelis.xml").string() + "\n");
+  EXPECT_EQ(r.err, about(input, kWriteFailed) + (in / "birzelis.xml").string() + "\n");
   EXPECT_EQ(listFolder(in), std::set<std::string>{"birzelis.mokesis"});
 }
 
@@ -220,7 +240,7 @@ TEST_F(CliTest, ReportsAnOutputNameTakenByAFolder) {
   const CliResult r = run({input.string()});
 
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, kWriteFailed + (in / "birzelis.xml").string() + "\n");
+  EXPECT_EQ(r.err, about(input, kWriteFailed) + (in / "birzelis.xml").string() + "\n");
   EXPECT_EQ(readFile(in / "birzelis.xml" / "keep.txt"), "kept");
   EXPECT_EQ(listFolder(in), (std::set<std::string>{"birzelis.mokesis", "birzelis.xml"}));
 }
@@ -236,7 +256,7 @@ TEST_F(CliTest, ReportsAnOutputFileThatCannotBeReplaced) {
   const CliResult r = run({input.string()}, /*unprivileged=*/true);
 
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, kWriteFailed + (shared / "birzelis.xml").string() + "\n");
+  EXPECT_EQ(r.err, about(input, kWriteFailed) + (shared / "birzelis.xml").string() + "\n");
   EXPECT_EQ(readFile(shared / "birzelis.xml"), "old content");
   EXPECT_EQ(listFolder(shared), (std::set<std::string>{"birzelis.mokesis", "birzelis.xml"}));
 }
@@ -244,7 +264,9 @@ TEST_F(CliTest, ReportsAnOutputFileThatCannotBeReplaced) {
 TEST_F(CliTest, AnswersHelpAndVersion) {
   const CliResult help = run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out.rfind("Usage: pervedra-cli FILE...\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: pervedra-cli [--format=FORMAT] FILE...\n", 0), 0u) << help.out;
+  for (const char* listed : {"--format=FORMAT", "pain.001.001.03", "pain.001.001.09", "03 and 09"})
+    EXPECT_NE(help.out.find(listed), std::string::npos) << listed << " not in\n" << help.out;
   EXPECT_EQ(help.err, "");
 
   const CliResult version = run({"--version"});
@@ -254,7 +276,79 @@ TEST_F(CliTest, AnswersHelpAndVersion) {
   const CliResult nothing = run({});
   EXPECT_EQ(nothing.exitCode, 2);
   EXPECT_EQ(nothing.out, "");
-  EXPECT_EQ(nothing.err.rfind("Usage: pervedra-cli FILE...\n", 0), 0u) << nothing.err;
+  EXPECT_EQ(nothing.err.rfind("Usage: pervedra-cli [--format=FORMAT] FILE...\n", 0), 0u) << nothing.err;
+
+  // A format and no file: nothing to convert, the usage.
+  const CliResult formatOnly = run({"--format=09"});
+  EXPECT_EQ(formatOnly.exitCode, 2);
+  EXPECT_EQ(formatOnly.err.rfind("Usage: pervedra-cli [--format=FORMAT] FILE...\n", 0), 0u) << formatOnly.err;
+}
+
+// Every spelling of each format, in both option forms, writes that format,
+// and so does the default; the output name and the confirmation are the same.
+TEST_F(CliTest, WritesTheChosenFormat) {
+  const struct {
+    std::vector<std::string> options;
+    const char* xmlNamespace;
+  } cases[] = {
+      {{}, kNamespace03},
+      {{"--format=pain.001.001.03"}, kNamespace03},
+      {{"--format=03"}, kNamespace03},
+      {{"--format", "pain.001.001.03"}, kNamespace03},
+      {{"--format=pain.001.001.09"}, kNamespace09},
+      {{"--format=09"}, kNamespace09},
+      {{"--format", "pain.001.001.09"}, kNamespace09},
+      {{"--format", "09"}, kNamespace09},
+      {{"--format=09", "--format=03"}, kNamespace03},  // the last one counts
+  };
+  const fs::path in = folder("in");
+  const fs::path input = paymentFile(in, "birzelis.mokesis");
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    arguments.push_back(input.string());
+    fs::remove(in / "birzelis.xml");
+    const CliResult r = run(arguments);
+
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, kCreated + (in / "birzelis.xml").string() + "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(namespaceOf(in / "birzelis.xml"), c.xmlNamespace);
+  }
+  // The option may also follow the file.
+  const CliResult after = run({input.string(), "--format=09"});
+  EXPECT_EQ(after.exitCode, 0) << after.err;
+  EXPECT_EQ(namespaceOf(in / "birzelis.xml"), kNamespace09);
+}
+
+// A wrong option or format: a message naming what is accepted, exit code 2,
+// and no file converted, not even the good ones before it.
+TEST_F(CliTest, RefusesAnUnknownFormatOrOption) {
+  const std::string accepted = "pain.001.001.03 (03), pain.001.001.09 (09)";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"--format=10"}, "pervedra-cli: unknown format \"10\"; FORMAT is one of " + accepted + "\n"},
+      {{"--format", "PAIN.001.001.09"}, "pervedra-cli: unknown format \"PAIN.001.001.09\"; FORMAT is one of " + accepted + "\n"},
+      {{"--format="}, "pervedra-cli: unknown format \"\"; FORMAT is one of " + accepted + "\n"},
+      {{"--format"}, "pervedra-cli: --format needs a value: " + accepted + "\n"},
+      {{"--formt=09"}, "pervedra-cli: unknown option \"--formt=09\"; the options are --format, --help and --version\n"},
+      {{"--"}, "pervedra-cli: unknown option \"--\"; the options are --format, --help and --version\n"},
+  };
+  const fs::path in = folder("in");
+  const fs::path input = paymentFile(in, "a.mokesis");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    std::vector<std::string> arguments{input.string()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const CliResult r = run(arguments);
+
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(listFolder(in), std::set<std::string>{"a.mokesis"});
+  }
 }
 
 }  // namespace

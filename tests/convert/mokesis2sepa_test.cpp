@@ -51,24 +51,50 @@ TEST(Mokesis2Sepa, WritesTheWholeSmallFileByteForByte) {
   EXPECT_EQ(system.messages[0].icon, MessageIcon::Information);
 }
 
+// One payment file in both formats, byte for byte: a plain payment, one with
+// everything the 2019 message leaves out or writes otherwise (empty date,
+// identifier and codes that normalise to nothing, a name cut to spaces, a
+// BIC of the 2019 form only), and a customer identifier that normalises to
+// nothing. Without a format the 2009 message is written.
+TEST(Mokesis2Sepa, WritesEachFormatByteForByte) {
+  const struct {
+    const MessageFormat* format;
+    const char* expected;
+  } cases[] = {{nullptr, "two_formats.03.xml"}, {&kPain001v03, "two_formats.03.xml"}, {&kPain001v09, "two_formats.09.xml"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format ? c.format->name : "default");
+    FakeSystem system;
+    system.files["/in/two_formats.mokesis"] = readFixture("two_formats.mokesis");
+
+    EXPECT_TRUE(c.format ? MOKESIS2SEPA("/in/two_formats.mokesis", *c.format) : MOKESIS2SEPA("/in/two_formats.mokesis"));
+
+    EXPECT_EQ(system.files["/in/two_formats.xml"], readFixture(c.expected));
+    ASSERT_EQ(system.messages.size(), 1u);
+    EXPECT_EQ(system.messages[0].text, std::string(kCreated) + "/in/two_formats.xml");
+  }
+}
+
 // The file is built block by block; it must equal what HASH2XML writes for
 // the whole tree at once, group header first.
 TEST(Mokesis2Sepa, EqualsTheWholeTreeSerialisedAtOnce) {
-  FakeSystem system;
-  std::string input = readFixture("small.mokesis");
+  std::string input = readFixture("small.mokesis") + readFixture("two_formats.mokesis");
   for (int i = 0; i < 30; ++i) {
     const std::string amount = std::to_string(i * 1234567 + 3);
     input += paymentLine({{1, "A&B <!--"}, {5, "<![CDATA[x"}, {6, "N\xE0" "ame"}, {21, amount}});
   }
-  system.files["/in/many.mokesis"] = input;
-  ASSERT_TRUE(MOKESIS2SEPA("/in/many.mokesis"));
+  for (const MessageFormat* format : messageFormats()) {
+    SCOPED_TRACE(format->name);
+    FakeSystem system;
+    system.files["/in/many.mokesis"] = input;
+    ASSERT_TRUE(MOKESIS2SEPA("/in/many.mokesis", *format));
 
-  const PaymentFile lines = paymentLinesOf(input);
-  BatchTotals totals;
-  ListRef blocks = makeMissingList(1);
-  for (const PaymentLine& line : lines) blocks->append(makeNode({{"PmtInf", PMTINFNODE(line, totals)}}));
-  blocks->set(1, makeNode({{"GrpHdr", GRPHDRNODE(totals)}}));
-  EXPECT_EQ(system.files["/in/many.xml"], "\xEF\xBB\xBF" + HASH2XML("Document", documentRoot(blocks)));
+    const PaymentFile lines = paymentLinesOf(input);
+    BatchTotals totals;
+    ListRef blocks = makeMissingList(1);
+    for (const PaymentLine& line : lines) blocks->append(makeNode({{"PmtInf", PMTINFNODE(line, totals, *format)}}));
+    blocks->set(1, makeNode({{"GrpHdr", GRPHDRNODE(totals)}}));
+    EXPECT_EQ(system.files["/in/many.xml"], "\xEF\xBB\xBF" + HASH2XML("Document", documentRoot(blocks, *format)));
+  }
 }
 
 // A control total hundreds of digits long does not fit the room kept in

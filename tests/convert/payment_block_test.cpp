@@ -27,10 +27,10 @@ std::string crlf(std::string_view text) {
 }
 
 // Converts one payment line and returns the text of its PmtInf element.
-std::string blockOf(const std::map<int, std::string_view>& fields) {
+std::string blockOf(const std::map<int, std::string_view>& fields, const MessageFormat& format = kPain001v03) {
   FakeSystem system;
   system.files["/in/p.mokesis"] = paymentLine(fields);
-  EXPECT_TRUE(MOKESIS2SEPA("/in/p.mokesis"));
+  EXPECT_TRUE(MOKESIS2SEPA("/in/p.mokesis", format));
   const std::string& out = system.files["/in/p.xml"];
   const std::size_t begin = out.find("    <PmtInf>\r\n");
   const std::size_t end = out.find("    </PmtInf>\r\n");
@@ -207,6 +207,154 @@ TEST(PaymentBlock, FieldsBecomeTheirElements) {
     const std::string block = blockOf(c.fields);
     for (const std::string& fragment : c.present) EXPECT_NE(block.find(crlf(fragment)), std::string::npos) << crlf(fragment) << "\nin\n" << block;
     for (const std::string& fragment : c.absent) EXPECT_EQ(block.find(crlf(fragment)), std::string::npos) << fragment << "\nin\n" << block;
+  }
+}
+
+// What the 2019 message writes otherwise than the 2009 one: the date in Dt,
+// the BIC by the 2019 form in BICFI, and no element whose text would be
+// written empty (Id of any party, Nm of Dbtr and Cdtr, InstrId). "Empty" is
+// the text as written: after SEPATXT where it applies, the cut and the trim.
+struct DifferenceCase {
+  const char* what;
+  std::map<int, std::string_view> fields;
+  std::vector<std::string> in03;  // fragments of the 2009 block
+  std::vector<std::string> in09;  // fragments of the 2019 block
+  std::vector<std::string> notIn09;
+};
+
+const std::string k70Spaces(70, ' '), k35Spaces(35, ' ');
+const std::string kSpacesThenName = k70Spaces + "Jonas", kSpacesThenCode = k35Spaces + "1";
+
+const DifferenceCase kDifferenceCases[] = {
+    // The requested execution date, in Dt; the empty date leaves Dt empty.
+    {"date",
+     {{3, "20240229"}},
+     {"<ReqdExctnDt>2024-02-29</ReqdExctnDt>"},
+     {"      <ReqdExctnDt>\n        <Dt>2024-02-29</Dt>\n      </ReqdExctnDt>\n      <Dbtr>"},
+     {}},
+    {"empty date", {}, {"<ReqdExctnDt>-  -</ReqdExctnDt>"}, {"<ReqdExctnDt>\n        <Dt></Dt>\n      </ReqdExctnDt>"}, {"-  -"}},
+    {"invalid date", {{3, "20230229"}}, {"<ReqdExctnDt>-  -</ReqdExctnDt>"}, {"<Dt></Dt>"}, {"-  -"}},
+
+    // The bank code: GERASBIC, then each schema's own form.
+    {"BIC of both forms",
+     {{8, "HABALT22"}},
+     {"<FinInstnId>\n          <BIC>HABALT22</BIC>\n        </FinInstnId>"},
+     {"<FinInstnId>\n          <BICFI>HABALT22</BICFI>\n        </FinInstnId>"},
+     {"<BIC>"}},
+    {"11-character BIC", {{8, "CBVILT2XXXX"}}, {"<BIC>CBVILT2XXXX</BIC>"}, {"<BICFI>CBVILT2XXXX</BICFI>"}, {}},
+    {"digits in the institution: the 2019 form only",
+     {{8, "1234LT22"}},
+     {"<FinInstnId></FinInstnId>"},
+     {"<BICFI>1234LT22</BICFI>"},
+     {}},
+    {"location starting with 1: the 2019 form only", {{8, "HABALT1X"}}, {"<FinInstnId></FinInstnId>"}, {"<BICFI>HABALT1X</BICFI>"}, {}},
+    {"location ending in O: the 2019 form only", {{8, "HABALT2O"}}, {"<FinInstnId></FinInstnId>"}, {"<BICFI>HABALT2O</BICFI>"}, {}},
+    {"passes GERASBIC, digits in the country",
+     {{8, "HABA12XX"}},
+     {"<FinInstnId></FinInstnId>"},
+     {"<FinInstnId></FinInstnId>"},
+     {"BIC"}},
+    {"eight digits", {{8, "12345678"}}, {"<FinInstnId></FinInstnId>"}, {"<FinInstnId></FinInstnId>"}, {"BIC"}},
+    {"lower case", {{8, "habalt22"}}, {"<FinInstnId></FinInstnId>"}, {"<FinInstnId></FinInstnId>"}, {"BIC"}},
+    {"BIC and a space", {{8, "HABALT22 "}}, {"<FinInstnId></FinInstnId>"}, {"<FinInstnId></FinInstnId>"}, {"BIC"}},
+
+    // Identifications whose Id would be empty are left out, whole.
+    {"debtor code of slashes",
+     {{6, "UAB A"}, {7, "///"}},
+     {"<Nm>UAB A</Nm>\n        <Id>\n          <OrgId>\n            <Othr>\n              <Id></Id>"},
+     {"      <Dbtr>\n        <Nm>UAB A</Nm>\n      </Dbtr>\n"},
+     {"<Id></Id>", "COID"}},
+    {"debtor code of spaces", {{6, "UAB A"}, {7, "   "}}, {"<Id></Id>"}, {"      <Dbtr>\n        <Nm>UAB A</Nm>\n      </Dbtr>\n"}, {}},
+    {"debtor code cut to spaces",
+     {{6, "UAB A"}, {7, kSpacesThenCode}},
+     {"<Id></Id>"},
+     {"      <Dbtr>\n        <Nm>UAB A</Nm>\n      </Dbtr>\n"},
+     {}},
+    {"customer id of slashes: no fall-back to field 7",
+     {{6, "UAB A"}, {7, "302123456"}, {9, "//"}},
+     {"<Id></Id>\n              <SchmeNm>\n                <Cd>CUST</Cd>"},
+     {"      <Dbtr>\n        <Nm>UAB A</Nm>\n      </Dbtr>\n"},
+     {"302123456", "CUST"}},
+    {"customer id with text",
+     {{6, "UAB A"}, {7, "302123456"}, {9, "K-1"}},
+     {"<Id>K-1</Id>"},
+     {"<Nm>UAB A</Nm>\n        <Id>\n          <OrgId>\n            <Othr>\n              <Id>K-1</Id>"},
+     {"302123456"}},
+    {"creditor code empty", {{14, "Jonas"}}, {"<Nm>Jonas</Nm>\n          <Id>"}, {"        <Cdtr>\n          <Nm>Jonas</Nm>\n        </Cdtr>\n"}, {}},
+    {"creditor code of a stray sign that normalises to nothing",
+     {{14, "Jonas"}, {15, "/ /"}},
+     {"<Nm>Jonas</Nm>\n          <Id>"},
+     {"        <Cdtr>\n          <Nm>Jonas</Nm>\n        </Cdtr>\n"},
+     {}},
+    {"ultimate debtor code of slashes",
+     {{11, "Ona"}, {12, "/"}},
+     {"      <UltmtDbtr>\n        <Nm>Ona</Nm>\n        <Id>"},
+     {"      <UltmtDbtr>\n        <Nm>Ona</Nm>\n      </UltmtDbtr>\n"},
+     {}},
+    {"ultimate creditor code of slashes",
+     {{19, "Ona"}, {20, "//"}},
+     {"        <UltmtCdtr>\n          <Nm>Ona</Nm>\n          <Id>"},
+     {"        <UltmtCdtr>\n          <Nm>Ona</Nm>\n        </UltmtCdtr>\n"},
+     {}},
+    {"codes with text stay",
+     {{7, "302123456"}, {12, "110053842"}, {11, "Ona"}, {15, "38703181745"}},
+     {"<Id>302123456</Id>", "<Id>110053842</Id>", "<Id>38703181745</Id>"},
+     {"<Id>302123456</Id>", "<Id>110053842</Id>", "<Id>38703181745</Id>"},
+     {}},
+
+    // Names of Dbtr and Cdtr that would be empty are left out; a party with
+    // neither name nor identification is an empty element.
+    {"debtor name empty",
+     {{7, "302123456"}},
+     {"      <Dbtr>\n        <Nm></Nm>\n        <Id>"},
+     {"      <Dbtr>\n        <Id>\n          <OrgId>"},
+     {}},
+    {"creditor name of 70 spaces and a word",
+     {{14, kSpacesThenName}, {15, "302123456"}},
+     {"        <Cdtr>\n          <Nm></Nm>\n          <Id>"},
+     {"        <Cdtr>\n          <Id>\n            <OrgId>"},
+     {"Jonas"}},
+    {"debtor and creditor with neither",
+     {},
+     {"<Dbtr>\n        <Nm></Nm>", "<Cdtr>\n          <Nm></Nm>"},
+     {"      <ReqdExctnDt>\n        <Dt></Dt>\n      </ReqdExctnDt>\n      <Dbtr></Dbtr>\n      <DbtrAcct>",
+      "        </Amt>\n        <Cdtr></Cdtr>\n        <CdtrAcct>"},
+     {"<Nm>", "<OrgId>"}},
+    // Only the names of Dbtr and Cdtr: an ultimate party's name stays.
+    {"ultimate debtor name written empty",
+     {{11, kSpacesThenName}},
+     {"      <UltmtDbtr>\n        <Nm></Nm>\n      </UltmtDbtr>"},
+     {"      <UltmtDbtr>\n        <Nm></Nm>\n      </UltmtDbtr>"},
+     {}},
+
+    // A payment identifier that would be empty: no InstrId, EndToEndId NOTPROVIDED.
+    {"identifier of slashes",
+     {{1, "///"}},
+     {"        <PmtId>\n          <InstrId></InstrId>\n          <EndToEndId></EndToEndId>\n        </PmtId>"},
+     {"        <PmtId>\n          <EndToEndId>NOTPROVIDED</EndToEndId>\n        </PmtId>"},
+     {"InstrId"}},
+    {"identifier empty", {}, {"<EndToEndId></EndToEndId>"}, {"<EndToEndId>NOTPROVIDED</EndToEndId>"}, {"InstrId"}},
+    {"identifier of spaces", {{1, "   "}}, {"<EndToEndId></EndToEndId>"}, {"<EndToEndId>NOTPROVIDED</EndToEndId>"}, {"InstrId"}},
+    {"identifier of a slash, a space and a slash",
+     {{1, "/ /"}},
+     {"<InstrId></InstrId>"},
+     {"<EndToEndId>NOTPROVIDED</EndToEndId>"},
+     {"InstrId"}},
+    {"identifier with text",
+     {{1, "SF_1"}},
+     {"<InstrId>SF-1</InstrId>\n          <EndToEndId>SF-1</EndToEndId>"},
+     {"<InstrId>SF-1</InstrId>\n          <EndToEndId>SF-1</EndToEndId>"},
+     {"NOTPROVIDED"}},
+};
+
+TEST(PaymentBlock, FormatsDifferOnlyWhereTheyShould) {
+  for (const DifferenceCase& c : kDifferenceCases) {
+    SCOPED_TRACE(c.what);
+    const std::string v03 = blockOf(c.fields, kPain001v03), v09 = blockOf(c.fields, kPain001v09);
+    EXPECT_EQ(blockOf(c.fields), v03) << "the default is the 2009 message";
+    for (const std::string& fragment : c.in03) EXPECT_NE(v03.find(crlf(fragment)), std::string::npos) << fragment << "\nin\n" << v03;
+    for (const std::string& fragment : c.in09) EXPECT_NE(v09.find(crlf(fragment)), std::string::npos) << fragment << "\nin\n" << v09;
+    for (const std::string& fragment : c.notIn09) EXPECT_EQ(v09.find(crlf(fragment)), std::string::npos) << fragment << "\nin\n" << v09;
   }
 }
 

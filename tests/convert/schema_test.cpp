@@ -1,5 +1,5 @@
-// Outputs of realistic payment files are valid pain.001.001.03 documents by
-// the official schema, which must be there: a missing schema fails the test.
+// Outputs of realistic payment files are valid documents by the official
+// schema of their format, which must be there: a missing schema fails the test.
 
 #include <gtest/gtest.h>
 
@@ -23,24 +23,28 @@ std::string readFile(const std::filesystem::path& path) {
 }
 
 // Converts `input` with a fixed clock and returns the written bytes.
-std::string convert(const std::string& input) {
+std::string convert(const std::string& input, const MessageFormat& format) {
   FakeSystem system;
   system.files["/in/a.mokesis"] = input;
-  EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis"));
+  EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis", format));
   return system.files["/in/a.xml"];
 }
 
 TEST(Schema, IsThere) {
-  ASSERT_TRUE(std::filesystem::is_regular_file(testing::schemaPath())) << testing::schemaPath();
-  ASSERT_NE(testing::painSchema(), nullptr) << "the schema does not load";
+  for (const MessageFormat* format : messageFormats()) {
+    ASSERT_TRUE(std::filesystem::is_regular_file(testing::schemaPath(format->name))) << testing::schemaPath(format->name);
+    ASSERT_NE(testing::painSchema(format->name), nullptr) << format->name << ": the schema does not load";
+  }
 }
 
 TEST(Schema, BundledFilesGiveValidDocuments) {
   for (const char* name : {"examples/birzelis.mokesis", "tests/convert/data/small.mokesis"}) {
-    SCOPED_TRACE(name);
     const std::string input = readFile(std::filesystem::path(PERVEDRA_SOURCE_DIR) / name);
-    ASSERT_FALSE(input.empty());
-    EXPECT_EQ(testing::schemaErrors(convert(input)), "");
+    ASSERT_FALSE(input.empty()) << name;
+    for (const MessageFormat* format : messageFormats()) {
+      SCOPED_TRACE(std::string(name) + " as " + std::string(format->name));
+      EXPECT_EQ(testing::schemaErrors(convert(input, *format), format->name), "");
+    }
   }
 }
 
@@ -73,11 +77,51 @@ TEST(Schema, RealisticPaymentsGiveValidDocuments) {
       {{21, "1"}},
       {{21, "999999999999"}},
   };
+  for (const MessageFormat* format : messageFormats()) {
+    for (const auto& variation : variations) {
+      std::map<int, std::string_view> fields = base;
+      for (const auto& [number, text] : variation) fields[number] = text;
+      const std::string document = convert(paymentLine(fields) + paymentLine(base), *format);
+      EXPECT_EQ(testing::schemaErrors(document, format->name), "") << document.substr(0, 3000);
+    }
+  }
+}
+
+// What only the 2019 message can hold validly: texts that would be written
+// empty are left out there, and a BIC of the 2019 form only is written.
+// (The 2009 schema takes no empty text either; that message keeps writing
+// the empty elements, as the bank check will report.)
+TEST(Schema, EmptyTextsLeftOutGiveValid2019Documents) {
+  const std::map<int, std::string_view> base = {
+      {1, "2026-0601"}, {3, "20260605"},   {5, "LT737300010012345678"}, {6, "UAB Medzio namai"},
+      {7, "302456789"}, {8, "HABALT22"},   {13, "LT287044006000123456"}, {14, "Jonas Petraitis"},
+      {15, "38703181745"}, {21, "185000"}, {24, "Darbo uzmokestis"}};
+  const std::string spacesThenName = std::string(70, ' ') + "UAB Vardas";
+  const std::map<int, std::string_view> variations[] = {
+      {{1, "///"}},
+      {{1, ""}},
+      {{1, " / "}},
+      {{6, ""}},
+      {{6, spacesThenName}},
+      {{14, "   "}},
+      {{7, ""}},
+      {{7, "//"}},
+      {{7, "38703181745"}, {9, "///"}},
+      {{15, ""}},
+      {{15, "/"}},
+      {{6, ""}, {7, ""}},
+      {{14, ""}, {15, "//"}},
+      {{11, "UAB Filialas"}, {12, "//"}},
+      {{19, "Be kodo"}, {20, " / "}},
+      {{8, "1234LT22"}},
+      {{8, "HABALT1X"}},
+      {{8, "HABA12XX"}},
+  };
   for (const auto& variation : variations) {
     std::map<int, std::string_view> fields = base;
     for (const auto& [number, text] : variation) fields[number] = text;
-    const std::string document = convert(paymentLine(fields) + paymentLine(base));
-    EXPECT_EQ(testing::schemaErrors(document), "") << document.substr(0, 3000);
+    const std::string document = convert(paymentLine(fields) + paymentLine(base), kPain001v09);
+    EXPECT_EQ(testing::schemaErrors(document, kPain001v09.name), "") << document.substr(0, 3000);
   }
 }
 

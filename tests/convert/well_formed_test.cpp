@@ -1,5 +1,5 @@
-// Whatever bytes the payment file holds, the output is well-formed XML and
-// its control total is the sum of the amounts it writes.
+// Whatever bytes the payment file holds, the output of either format is
+// well-formed XML and its control total is the sum of the amounts it writes.
 
 #include <gtest/gtest.h>
 
@@ -49,28 +49,31 @@ TEST(WellFormed, AnyInputBytesGiveWellFormedXml) {
   int converted = 0;
   for (int round = 0; round < 400; ++round) {
     const std::string input = randomPaymentFile(random);
-    FakeSystem system;
-    system.files["/in/r.mokesis"] = input;
-    if (!MOKESIS2SEPA("/in/r.mokesis")) continue;
-    ++converted;
-    const std::string& document = system.files["/in/r.xml"];
+    for (const MessageFormat* format : messageFormats()) {
+      FakeSystem system;
+      system.files["/in/r.mokesis"] = input;
+      if (!MOKESIS2SEPA("/in/r.mokesis", *format)) continue;
+      ++converted;
+      const std::string& document = system.files["/in/r.xml"];
+      const std::string where = "round " + std::to_string(round) + " in " + std::string(format->name);
 
-    std::string errors;
-    EXPECT_TRUE(testing::parseXml(document, errors)) << "round " << round << ": " << errors;
+      std::string errors;
+      EXPECT_TRUE(testing::parseXml(document, errors)) << where << ": " << errors;
 
-    const std::vector<std::string> sums = controlSums(document);
-    ASSERT_GE(sums.size(), 2u) << "round " << round;
-    Decimal total, sum;
-    ASSERT_TRUE(Decimal::parse(sums[0], total)) << sums[0];
-    for (std::size_t i = 1; i < sums.size(); ++i) {
-      Decimal amount;
-      ASSERT_TRUE(Decimal::parse(sums[i], amount)) << sums[i];
-      sum = add(sum, amount);
+      const std::vector<std::string> sums = controlSums(document);
+      ASSERT_GE(sums.size(), 2u) << where;
+      Decimal total, sum;
+      ASSERT_TRUE(Decimal::parse(sums[0], total)) << sums[0];
+      for (std::size_t i = 1; i < sums.size(); ++i) {
+        Decimal amount;
+        ASSERT_TRUE(Decimal::parse(sums[i], amount)) << sums[i];
+        sum = add(sum, amount);
+      }
+      EXPECT_EQ(total, sum) << where;
     }
-    EXPECT_EQ(total, sum) << "round " << round;
   }
   // Most random files hold a payment line; a run that converts none proves nothing.
-  EXPECT_GT(converted, 200);
+  EXPECT_GT(converted, 400);
 }
 
 }  // namespace

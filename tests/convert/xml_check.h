@@ -43,14 +43,17 @@ inline std::filesystem::path schemaPath(std::string_view message = "pain.001.001
 }
 
 // The official schema of `message`, loaded once; null when it cannot be read.
+// The schemas are freed with the cache at exit: a cache of bare pointers
+// would leave them to the leak checker once the map itself is gone.
 inline xmlSchemaPtr painSchema(std::string_view message = "pain.001.001.03") {
-  static std::map<std::string, xmlSchemaPtr, std::less<>> loaded;
+  using Schema = std::unique_ptr<xmlSchema, decltype(&xmlSchemaFree)>;
+  static std::map<std::string, Schema, std::less<>> loaded;
   auto found = loaded.find(message);
-  if (found != loaded.end()) return found->second;
+  if (found != loaded.end()) return found->second.get();
   xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(schemaPath(message).string().c_str());
   xmlSchemaPtr parsed = parser ? xmlSchemaParse(parser) : nullptr;
   if (parser) xmlSchemaFreeParserCtxt(parser);
-  loaded.emplace(std::string(message), parsed);
+  loaded.emplace(std::string(message), Schema(parsed, xmlSchemaFree));
   return parsed;
 }
 

@@ -71,6 +71,8 @@ class FakeSystem final : public System {
     if (it == env.end()) return std::nullopt;
     return it->second;
   }
+  std::optional<std::string> storedSetting(std::string_view) override { return std::nullopt; }
+  bool storeSetting(std::string_view, std::string_view) override { return false; }
   void endThreadDialogs() override { ++dialogsEnded; }
   [[noreturn]] void exitProcess(int code) override { throw ProcessEnded{code}; }
 

@@ -62,6 +62,8 @@ class ConsoleSystem final : public System {
   std::optional<std::string> computerName() override { return p_.computerName(); }
   std::optional<std::string> userName() override { return p_.userName(); }
   std::optional<std::string> environment(std::string_view n) override { return p_.environment(n); }
+  std::optional<std::string> storedSetting(std::string_view n) override { return p_.storedSetting(n); }
+  bool storeSetting(std::string_view n, std::string_view v) override { return p_.storeSetting(n, v); }
   [[noreturn]] void exitProcess(int code) override {
     p_.exitProcess(code);
     std::abort();  // not reached: the call through System& hides its noreturn

@@ -186,6 +186,8 @@ class OneFileSystem final : public System {
   std::optional<std::string> computerName() override { return std::nullopt; }
   std::optional<std::string> userName() override { return std::nullopt; }
   std::optional<std::string> environment(std::string_view) override { return std::nullopt; }
+  std::optional<std::string> storedSetting(std::string_view) override { return std::nullopt; }
+  bool storeSetting(std::string_view, std::string_view) override { return false; }
   void endThreadDialogs() override {}
   [[noreturn]] void exitProcess(int) override { std::abort(); }
 };

@@ -1,11 +1,12 @@
 #pragma once
 // The common ground of the Systems that tests, fuzz targets and benchmarks
 // run the core against: installed for the life of the object, a fixed clock
-// (14 December 2026, 13:59:17.042), a fixed offset from UTC, files held in
-// memory, and nothing shown, read from the machine or ended. A subclass
-// overrides only what it records or answers differently.
+// (14 December 2026, 13:59:17.042), a fixed offset from UTC, files and
+// settings held in memory, and nothing shown, read from the machine or
+// ended. A subclass overrides only what it records or answers differently.
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -26,6 +27,7 @@ class QuietSystem : public System {
   DateTime now{Date{2026, 12, 14}, 13, 59, 17, 42};
   long offsetSeconds;
   std::map<std::filesystem::path, std::string> files;
+  std::map<std::string, std::string, std::less<>> settings;
 
   DateTime localTime() override { return now; }
   long utcOffsetSeconds() override { return offsetSeconds; }
@@ -48,6 +50,15 @@ class QuietSystem : public System {
   std::optional<std::string> computerName() override { return std::nullopt; }
   std::optional<std::string> userName() override { return std::nullopt; }
   std::optional<std::string> environment(std::string_view) override { return std::nullopt; }
+  std::optional<std::string> storedSetting(std::string_view name) override {
+    auto found = settings.find(name);
+    if (found == settings.end()) return std::nullopt;
+    return found->second;
+  }
+  bool storeSetting(std::string_view name, std::string_view value) override {
+    settings.insert_or_assign(std::string(name), std::string(value));
+    return true;
+  }
   void endThreadDialogs() override {}
   [[noreturn]] void exitProcess(int code) override { std::exit(code); }
 

@@ -1,6 +1,7 @@
 #include "driver.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <vector>
 
 namespace driver {
@@ -58,7 +59,8 @@ std::wstring windowsPath(std::string_view path) {
   return result;
 }
 
-Program::Program(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder) {
+Program::Program(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder)
+    : folder_(folder) {
   std::wstring commandLine = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -90,6 +92,25 @@ long Program::waitExit(DWORD timeoutMs) {
   return static_cast<long>(code);
 }
 
+HWND Program::findWindow(std::wstring_view wanted) const {
+  struct Search {
+    DWORD processId;
+    std::wstring_view className;
+    HWND found = nullptr;
+  } search{info_.dwProcessId, wanted};
+  EnumWindows(
+      [](HWND window, LPARAM parameter) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(parameter);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != s->processId || !IsWindowVisible(window) || className(window) != s->className) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 HWND Program::findDialog(std::wstring_view caption) const {
   Search search{info_.dwProcessId, caption};
   EnumWindows(matchDialog, reinterpret_cast<LPARAM>(&search));
@@ -111,6 +132,42 @@ void Program::printWindows() const {
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&listing));
+}
+
+std::vector<MenuItem> Program::systemMenuItems(HWND window) const {
+  std::vector<MenuItem> items;
+  // Beside the driver's own .exe, where the loader looks first.
+  static HMODULE probe = LoadLibraryW(L"menu_probe.dll");
+  // Through void*: GCC warns of a cast between unlike function types.
+  const auto hook =
+      probe ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(probe, "menuProbeHook"))) : nullptr;
+  if (!check(hook != nullptr, "the menu probe loads")) return items;
+  const std::wstring result = folder_ + L"\\menu-probe.txt";
+  DeleteFileW(result.c_str());
+  HHOOK installed = SetWindowsHookExW(WH_CALLWNDPROC, hook, probe, GetWindowThreadProcessId(window, nullptr));
+  if (!check(installed != nullptr, "the menu probe hooks into the program")) return items;
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(window, RegisterWindowMessageW(L"PervedraMenuProbe"), 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+  UnhookWindowsHookEx(installed);
+
+  std::string bytes;
+  if (!check(readFile(result, bytes), "the menu probe answers")) return items;
+  const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find(L'\n', at), tab = text.find(L'\t', at);
+    if (end == std::wstring::npos || tab == std::wstring::npos || tab > end) break;
+    unsigned id = 0, type = 0, state = 0;
+    swscanf(text.substr(at, tab - at).c_str(), L"%u %u %u", &id, &type, &state);
+    MenuItem item;
+    item.id = id;
+    item.text = text.substr(tab + 1, end - tab - 1);
+    item.separator = (type & MFT_SEPARATOR) != 0;
+    item.radio = (type & MFT_RADIOCHECK) != 0;
+    item.checked = (state & MFS_CHECKED) != 0;
+    items.push_back(item);
+    at = end + 1;
+  }
+  return items;
 }
 
 HWND Program::waitFirstDialog(DWORD timeoutMs) const {

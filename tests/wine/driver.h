@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace driver {
 
@@ -19,6 +20,15 @@ std::string utf8(std::wstring_view text);
 
 // A Windows path for a path given by CMake on the Linux side (Z: is "/").
 std::wstring windowsPath(std::string_view path);
+
+// One item of a menu as the user sees it.
+struct MenuItem {
+  UINT id = 0;
+  std::wstring text;
+  bool separator = false;
+  bool radio = false;  // drawn with a radio bullet when checked
+  bool checked = false;
+};
 
 // A started program; ended by force if still running when this goes.
 class Program {
@@ -40,14 +50,22 @@ class Program {
   HWND waitDialog(std::wstring_view caption, DWORD timeoutMs = 20000) const;
   // Whether such a dialog is open now.
   HWND findDialog(std::wstring_view caption) const;
+  // A visible top-level window of the program with this class name (such as
+  // "#32768", an open menu), or null.
+  HWND findWindow(std::wstring_view className) const;
   // The program's first visible dialog box, whatever its caption.
   HWND waitFirstDialog(DWORD timeoutMs = 20000) const;
   // Prints the program's top-level windows (class, caption, visibility), to
   // tell why a wait failed.
   void printWindows() const;
+  // The items of the system menu (the window menu, Alt+Space) of the
+  // program's window `window`, in order; read inside the program by the
+  // menu probe (menu_probe.cpp), as Wine lets no other process read a menu.
+  std::vector<struct MenuItem> systemMenuItems(HWND window) const;
 
  private:
   PROCESS_INFORMATION info_{};
+  std::wstring folder_;
 };
 
 // The text of a window, read with WM_GETTEXT (works across processes for

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,41 @@ const std::wstring kNoFile = L"Nenurod\u0117te LITAS-ESIS failo";
 const std::wstring kNotPayment = L"Gaila J\u016Bs\u0173 nurodytas failas n\u0117ras LITAS-ESIS  mokesis formato failas";
 const std::wstring kCreated = L"Sukurtas LITAS-ESIS acc failas\n";
 const std::wstring kBrowseTitle = L"LITAS-ESIS \u012F SEPA failas";
+const std::wstring kFormat03 = L"pain.001.001.03 (ISO 20022, 2009)";
+const std::wstring kFormat09 = L"pain.001.001.09 (ISO 20022, 2019)";
+const std::wstring kAbout = L"Apie Pervedra\u2026";
+
+// The user's stored format choice: HKEY_CURRENT_USER\Software\Pervedra, value
+// Formatas. The Wine prefix is the tests' own, shared by the scenarios.
+constexpr const wchar_t* kSettingsKey = L"Software\\Pervedra";
+constexpr const wchar_t* kFormatValue = L"Formatas";
+
+std::optional<std::wstring> storedFormat() {
+  wchar_t value[256] = {};
+  DWORD type = 0, size = sizeof value - sizeof(wchar_t);
+  if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, kFormatValue, RRF_RT_ANY, &type, value, &size) != ERROR_SUCCESS ||
+      type != REG_SZ) {
+    return std::nullopt;
+  }
+  return std::wstring(value);
+}
+
+// Sets the stored value as a user's earlier run would have (nothing: deleted).
+void setStoredFormat(const std::optional<std::wstring>& value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    check(false, "the settings key can be opened");
+    return;
+  }
+  if (value) {
+    RegSetValueExW(key, kFormatValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()),
+                   static_cast<DWORD>((value->size() + 1) * sizeof(wchar_t)));
+  } else {
+    RegDeleteValueW(key, kFormatValue);
+  }
+  RegCloseKey(key);
+}
 
 struct Setup {
   std::wstring exe, fixtures, work;
@@ -129,8 +165,11 @@ std::string maskClock(std::string xml) {
 }
 
 // Converts a payment file given on the command line (quoted, with spaces,
-// plus a further argument), in `folderName` under the work folder.
+// plus a further argument), in `folderName` under the work folder. Nothing
+// is stored, as for a user who never chose a format: the 2009 message, and
+// nothing stored afterwards either.
 void convertFile(const Setup& setup, const std::wstring& folderName) {
+  setStoredFormat(std::nullopt);
   const std::wstring folder = setup.work + L"\\" + folderName;
   CreateDirectoryW(folder.c_str(), nullptr);
   const std::wstring input = folder + L"\\birzelis 2024.mokesis", output = folder + L"\\birzelis 2024.xml";
@@ -161,6 +200,171 @@ void convertFile(const Setup& setup, const std::wstring& folderName) {
   }
   // The schema check runs on the Linux side, from here.
   writeFile(setup.work + L"\\converted.xml", written);
+  check(!storedFormat(), "converting stores no format choice");
+}
+
+// The items at the end of the system menu: a separator, then one radio item
+// per format with exactly its text (`checked` carries the bullet), a
+// separator and "Apie Pervedra…" last.
+void checkFormatItems(const Program& program, HWND dialog, const std::wstring& checked, std::string_view what) {
+  const std::vector<MenuItem> items = program.systemMenuItems(dialog);
+  if (!check(items.size() >= 5, std::string(what) + ": the system menu holds the format items")) return;
+  const MenuItem* tail = items.data() + items.size() - 5;
+  check(tail[0].separator, std::string(what) + ": a separator comes first");
+  check(tail[3].separator, std::string(what) + ": a separator after the formats");
+  checkEqual(tail[4].text, kAbout, std::string(what) + ": the About item is last");
+  checkEqual(tail[1].text, kFormat03, std::string(what) + ": the 2009 item");
+  checkEqual(tail[2].text, kFormat09, std::string(what) + ": the 2019 item");
+  // CheckMenuRadioItem gives the checked item the radio bullet and clears
+  // the others' check (Windows clears their radio type as well).
+  const MenuItem& on = checked == kFormat03 ? tail[1] : tail[2];
+  const MenuItem& off = checked == kFormat03 ? tail[2] : tail[1];
+  check(on.checked && on.radio, std::string(what) + ": the radio bullet is on " + utf8(checked));
+  check(!off.checked, std::string(what) + ": the other item is not checked");
+  for (int i = 1; i <= 2; ++i) {
+    check(tail[i].id < 0xF000 && (tail[i].id & 0xF) == 0, std::string(what) + ": a command the system menu can carry");
+  }
+}
+
+// "Apie Pervedra…" from the system menu: a box with the version, both formats
+// with `chosen` marked and the support address; OK closes it and the dialog
+// stays.
+void showAbout(const Program& program, HWND dialog, const std::wstring& chosen) {
+  UINT about = 0;
+  for (const MenuItem& item : program.systemMenuItems(dialog))
+    if (item.text == kAbout) about = item.id;
+  if (!check(about != 0, "the system menu has the About item")) return;
+  // Posted: the box is modal.
+  PostMessageW(dialog, WM_SYSCOMMAND, about, 0);
+  HWND box = program.waitDialog(L"Apie Pervedra");
+  if (!check(box != nullptr, "About: a box appears")) return;
+  const std::wstring shown = text(GetDlgItem(box, kMessageText));
+  check(shown.rfind(L"Pervedra " PERVEDRA_VERSION_W L"\n", 0) == 0, "About: the version first");
+  check(shown.find(L"  " + chosen + L" \u2013 pasirinktas\n") != std::wstring::npos, "About: the chosen format is marked");
+  check(shown.find(L"  " + (chosen == kFormat03 ? kFormat09 : kFormat03) + L"\n") != std::wstring::npos,
+        "About: the other format is listed");
+  check(shown.find(L"Pagalba: " PERVEDRA_SUPPORT_EMAIL_W) != std::wstring::npos, "About: the support address");
+  press(GetDlgItem(box, IDOK));
+  check(waitUntil([&] { return !IsWindow(box); }), "About: OK closes it");
+  check(IsWindow(dialog) && program.running(), "About: the dialog stays open");
+}
+
+// Picks the format item with text `label` from the system menu, as a click on it does.
+void chooseFormat(const Program& program, HWND dialog, const std::wstring& label) {
+  for (const MenuItem& item : program.systemMenuItems(dialog)) {
+    if (item.text == label) {
+      // Sent, so the choice has been handled when this returns.
+      SendMessageW(dialog, WM_SYSCOMMAND, item.id, 0);
+      return;
+    }
+  }
+  check(false, "the system menu has the item " + utf8(label));
+}
+
+// The namespace the document `xml` declares.
+std::string namespaceOf(const std::string& xml) {
+  const std::string attribute = " xmlns=\"";
+  const size_t at = xml.find(attribute);
+  if (at == std::string::npos) return "";
+  const size_t begin = at + attribute.size();
+  return xml.substr(begin, xml.find('"', begin) - begin);
+}
+
+// The format choice in the system menu: the default with nothing stored, the
+// 2019 message chosen and converted, the choice kept across a restart and
+// stored only when changed; an unknown or unreadable stored value means the
+// default.
+void formatChoice(const Setup& setup) {
+  const std::wstring input = setup.work + L"\\birzelis.mokesis", output = setup.work + L"\\birzelis.xml";
+  std::string payments;
+  if (!check(readFile(setup.fixtures + L"\\birzelis.mokesis", payments) && writeFile(input, payments), "fixture")) return;
+  setStoredFormat(std::nullopt);
+  DeleteFileW(output.c_str());
+  {
+    Program program(setup.exe, L"\"" + input + L"\"", setup.work);
+    HWND dialog = program.waitDialog(kCaption);
+    if (!check(dialog != nullptr, "the dialog opens")) return;
+    checkFormatItems(program, dialog, kFormat03, "nothing stored");
+    chooseFormat(program, dialog, kFormat03);
+    check(!storedFormat(), "choosing the format already chosen stores nothing");
+
+    // As a user: Alt+Space opens the system menu; Up goes round from the
+    // first item to the last, "Apie Pervedra…", and once more (over the
+    // separator) to the 2019 one; Enter picks it.
+    PostMessageW(dialog, WM_SYSKEYDOWN, VK_SPACE, 1 | (KF_ALTDOWN << 16));
+    HWND popup = nullptr;
+    waitUntil([&] { return (popup = program.findWindow(L"#32768")) != nullptr; }, 5000);
+    if (check(popup != nullptr, "Alt+Space opens the system menu")) {
+      check(saveScreenshot(popup, setup.work + L"\\system-menu.bmp"), "screenshot of the menu saved");
+      PostMessageW(popup, WM_KEYDOWN, VK_UP, 1);
+      PostMessageW(popup, WM_KEYDOWN, VK_UP, 1);
+      PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 1);
+      check(waitUntil([&] { return !IsWindowVisible(popup); }, 5000), "Enter closes the menu");
+    }
+    check(waitUntil([&] { return storedFormat().has_value(); }, 5000), "picking an item stores a choice");
+    checkFormatItems(program, dialog, kFormat09, "after choosing 2019");
+    check(storedFormat() == L"pain.001.001.09", "the choice is stored under HKCU\\Software\\Pervedra, Formatas");
+    showAbout(program, dialog, kFormat09);
+    press(GetDlgItem(dialog, kConvert));
+    answerMessage(program, kMessageCaption, kCreated + output, "convert as pain.001.001.09");
+    check(program.waitExit() == 0, "the dialog closes after OK, exit code 0");
+  }
+  std::string written;
+  if (check(readFile(output, written), "the XML file is written")) {
+    check(namespaceOf(written) == "urn:iso:std:iso:20022:tech:xsd:pain.001.001.09", "it is a pain.001.001.09 document");
+    writeFile(setup.work + L"\\converted09.xml", written);  // for the schema check on the Linux side
+  }
+
+  // Restarted: the choice survives. A stored short form counts as well, and
+  // stays as it is until the user changes the choice.
+  setStoredFormat(L"09");
+  {
+    Program program(setup.exe, L"", setup.work);
+    HWND dialog = program.waitDialog(kCaption);
+    if (!check(dialog != nullptr, "the dialog opens again")) return;
+    checkFormatItems(program, dialog, kFormat09, "after a restart");
+    chooseFormat(program, dialog, kFormat09);
+    check(storedFormat() == L"09", "choosing the chosen format again rewrites nothing");
+    chooseFormat(program, dialog, kFormat03);
+    checkFormatItems(program, dialog, kFormat03, "after choosing 2009");
+    check(storedFormat() == L"pain.001.001.03", "the change back is stored");
+    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    check(program.waitExit() == 0, "the close box still ends the program");
+  }
+
+  // A value that names no format: the default, and converting writes it.
+  setStoredFormat(L"pain.001.001.10");
+  DeleteFileW(output.c_str());
+  {
+    Program program(setup.exe, L"\"" + input + L"\"", setup.work);
+    HWND dialog = program.waitDialog(kCaption);
+    if (!check(dialog != nullptr, "the dialog opens a third time")) return;
+    checkFormatItems(program, dialog, kFormat03, "an unknown stored value");
+    press(GetDlgItem(dialog, kConvert));
+    answerMessage(program, kMessageCaption, kCreated + output, "convert with an unknown stored value");
+    check(program.waitExit() == 0, "exit code 0");
+  }
+  check(readFile(output, written) && namespaceOf(written) == "urn:iso:std:iso:20022:tech:xsd:pain.001.001.03",
+        "an unknown stored value converts to pain.001.001.03");
+  check(storedFormat() == L"pain.001.001.10", "and is left as it was");
+
+  // A value that is not text cannot be read as a format: the default too.
+  HKEY key = nullptr;
+  if (check(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
+                ERROR_SUCCESS,
+            "the settings key opens")) {
+    const DWORD number = 9;
+    RegSetValueExW(key, kFormatValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    RegCloseKey(key);
+    Program program(setup.exe, L"", setup.work);
+    HWND dialog = program.waitDialog(kCaption);
+    if (check(dialog != nullptr, "the dialog opens a fourth time")) {
+      checkFormatItems(program, dialog, kFormat03, "a stored number");
+      PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+      check(program.waitExit() == 0, "exit code 0");
+    }
+  }
+  setStoredFormat(std::nullopt);
 }
 
 // A file that is not a payment file, then a missing one: the second warning,
@@ -421,6 +625,7 @@ int main(int argc, char** argv) {
       {"convert-cyrillic", [&] { convertFile(setup, L"\u041F\u043B\u0430\u0442\u0435\u0436\u0438"); }},
       {"not-payment", [&] { notPayment(setup); }},
       {"browse", [&] { browse(setup); }},
+      {"format", [&] { formatChoice(setup); }},
       {"failure", [&] { failure(setup, argc > 5 ? argv[5] : "MOKESIS2SEPA"); }},
   };
   for (const auto& [name, run] : scenarios) {

@@ -35,6 +35,10 @@ class FixedOffsetSystem final : public QuietSystem {
   std::optional<std::string> environment(std::string_view) override {
     return unused<std::optional<std::string>>("environment");
   }
+  std::optional<std::string> storedSetting(std::string_view) override {
+    return unused<std::optional<std::string>>("storedSetting");
+  }
+  bool storeSetting(std::string_view, std::string_view) override { return unused<bool>("storeSetting"); }
   void endThreadDialogs() override { unused<int>("endThreadDialogs"); }
   [[noreturn]] void exitProcess(int) override {
     ADD_FAILURE() << "exitProcess called";
