@@ -1,10 +1,13 @@
-// pervedra-cli [--format=FORMAT] FILE...: converts each payment file as the
-// dialog's convert button would, with the messages on the console instead of
-// in message boxes.
+// pervedra-cli [--format=FORMAT] [--check] FILE...: converts each payment
+// file as the dialog's convert button would, with the messages on the
+// console instead of in message boxes, and what the bank will refuse as
+// compiler-style lines on standard error. --check runs the bank check alone,
+// nothing written.
 //
-// Exit codes: 0 when every file was converted, 2 when any file got a warning
-// (or the command line was wrong), 1 after a run-time error (the error
-// handler ends the process).
+// Exit codes: 0 when every file was converted (checked) clean, 3 when every
+// file was written (checked) but some had findings, 2 when any file got a
+// warning (or the command line was wrong), 1 after a run-time error (the
+// error handler ends the process). 2 and 1 win over 3.
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <windows.h>
 #endif
 
+#include "convert/finding_text.h"
 #include "convert/message_format.h"
 #include "convert/mokesis2sepa.h"
 #include "errors/frame.h"
@@ -31,7 +35,7 @@ struct ProgramArguments {
 };
 
 void writeValueText(ValueTextWriter& out, const ProgramArguments& arguments) {
-  for (std::size_t i = 0; i < arguments.items.size(); ++i) {
+  for (std::size_t i = 0; i < arguments.items.size() && !out.full(); ++i) {
     if (i > 0) out.append(", ");
     writeValueText(out, arguments.items[i]);
   }
@@ -40,20 +44,26 @@ void writeValueText(ValueTextWriter& out, const ProgramArguments& arguments) {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: pervedra-cli [--format=FORMAT] FILE...\n"
+    "Usage: pervedra-cli [--format=FORMAT] [--check] FILE...\n"
     "Converts each LITAS-ESIS payment file (*.mokesis) into a SEPA credit-transfer\n"
-    "XML file next to it (same name, extension xml).\n"
+    "XML file next to it (same name, extension xml). What the bank will refuse is\n"
+    "listed on standard error as FILE:LINE:FIELD: text (FILE:0:0: text for the\n"
+    "file as a whole); the file is written all the same.\n"
     "\n"
     "  --format=FORMAT  the message to write (also --format FORMAT):\n"
     "                   pain.001.001.03  ISO 20022, 2009 (the default)\n"
     "                   pain.001.001.09  ISO 20022, 2019, for banks that no\n"
     "                                    longer take the 2009 message\n"
     "                   03 and 09 are short for them\n"
+    "  --check          only check the files for what the bank will refuse in\n"
+    "                   that format; write nothing\n"
     "  --help           show this text\n"
     "  --version        show the version\n"
     "\n"
-    "Exit status: 0 when every file was converted, 2 when any was not,\n"
-    "1 after an unexpected error (reported in Klaidos.log).\n";
+    "Exit status: 0 when every file was converted (checked) clean, 3 when every\n"
+    "file was written (checked) but the bank will refuse some, 2 when any file\n"
+    "was not (no such payment file, write failed), 1 after an unexpected error\n"
+    "(reported in Klaidos.log).\n";
 
 // Writes UTF-8 text to standard output or standard error. A Windows console
 // gets it as UTF-16, so Lithuanian letters show whatever its code page; a
@@ -137,9 +147,16 @@ class ConsoleSystem final : public System {
   std::string file_;
 };
 
+// Every finding of `file`, one a line, in the compiler form.
+void printFindings(const std::filesystem::path& file, const std::vector<Finding>& findings) {
+  std::string lines;
+  for (const Finding& finding : findings) lines.append(compilerLine(pathUtf8(file), finding)).push_back('\n');
+  if (!lines.empty()) writeConsole(stderr, lines);
+}
+
 // What the command line asks for.
 struct Request {
-  enum class Action { Convert, Help, Version, Refuse } action = Action::Convert;
+  enum class Action { Convert, Check, Help, Version, Refuse } action = Action::Convert;
   const MessageFormat* format = &kPain001v03;
   std::vector<std::filesystem::path> files;
   std::string refusal;  // why the command line is refused, for Refuse
@@ -176,6 +193,10 @@ Request readArguments(const std::vector<std::filesystem::path>& arguments) {
       request.files.push_back(arguments[i]);
       continue;
     }
+    if (argument == "--check") {
+      request.action = Request::Action::Check;
+      continue;
+    }
     std::string value;
     if (argument.starts_with(kFormatPrefix)) {
       value = argument.substr(kFormatPrefix.size());
@@ -185,7 +206,7 @@ Request readArguments(const std::vector<std::filesystem::path>& arguments) {
       return answer(Request::Action::Refuse, "--format needs a value: " + acceptedFormats());
     } else {
       return answer(Request::Action::Refuse,
-                    "unknown option \"" + argument + "\"; the options are --format, --help and --version");
+                    "unknown option \"" + argument + "\"; the options are --format, --check, --help and --version");
     }
     request.format = findMessageFormat(value);
     if (!request.format)
@@ -195,8 +216,9 @@ Request readArguments(const std::vector<std::filesystem::path>& arguments) {
 }
 
 int MAIN(const ProgramArguments& arguments, ConsoleSystem& console) {
-  bool allConverted = true;
-  Frame frame(Here::current(), "MAIN", {arguments}, {allConverted});
+  bool allDone = true, anyFindings = false;
+  std::vector<Finding> findings;
+  Frame frame(Here::current(), "MAIN", {arguments}, {allDone, anyFindings, findings});
   const Request request = readArguments(arguments.items);
   switch (request.action) {
     case Request::Action::Help:
@@ -209,6 +231,7 @@ int MAIN(const ProgramArguments& arguments, ConsoleSystem& console) {
       writeConsole(stderr, "pervedra-cli: " + request.refusal + "\n");
       return 2;
     case Request::Action::Convert:
+    case Request::Action::Check:
       break;
   }
   if (request.files.empty()) {
@@ -216,11 +239,18 @@ int MAIN(const ProgramArguments& arguments, ConsoleSystem& console) {
     return 2;
   }
   frame.local(*request.format);
+  const bool checkOnly = request.action == Request::Action::Check;
   for (const std::filesystem::path& file : request.files) {
     console.setFile(file);
-    if (!MOKESIS2SEPA(file, *request.format)) allConverted = false;
+    findings.clear();
+    // The console confirms a written file and lists the findings after it.
+    const bool done = checkOnly ? checkPaymentFile(file, *request.format, findings)
+                                : MOKESIS2SEPA(file, *request.format, &findings);
+    printFindings(file, findings);
+    allDone = allDone && done;
+    anyFindings = anyFindings || !findings.empty();
   }
-  return allConverted ? 0 : 2;
+  return !allDone ? 2 : anyFindings ? 3 : 0;
 }
 
 template <class Char>

@@ -8,11 +8,13 @@ namespace {
 
 bool isSeparator(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
+// Each item as a text, up to the report's limit.
 void writeJoined(ValueTextWriter& out, const std::vector<std::wstring>& items) {
   const char* separator = "";
   for (const std::wstring& item : items) {
+    if (out.full()) break;
     out.append(separator);
-    writeValueText(out, wideToCp1257(item));
+    writeValueText(out, Wide<std::wstring>{&item});
     separator = ", ";
   }
 }

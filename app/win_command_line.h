@@ -32,8 +32,11 @@ template <class Text>
 struct Wide {
   const Text* text;
 };
+// In a crash report (a shallow writer) without the heap, which the crash
+// may have left locked or broken.
 template <class Text>
 void writeValueText(ValueTextWriter& out, const Wide<Text>& wide) {
+  if (out.shallow()) return writeWideTextWithoutHeap(out, *wide.text);
   writeValueText(out, wideToCp1257(*wide.text));
 }
 // A list of wide texts: {"a", "b"}.

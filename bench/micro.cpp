@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/bank_check.h"
 #include "convert/document_text.h"
 #include "convert/mokesis2sepa.h"
 #include "convert/mokesis_lines.h"
@@ -166,7 +167,18 @@ void BM_PMTINFNODE(benchmark::State& state) {
 }
 BENCHMARK(BM_PMTINFNODE)->Unit(benchmark::kMillisecond);
 
-// The whole conversion in memory: read, build, serialise (no disk).
+// The bank check alone on lines already read: what it adds to a conversion.
+void BM_checkPayments(benchmark::State& state) {
+  const PaymentFile file = paymentLinesOf(paymentFileBytes(static_cast<std::size_t>(state.range(0))));
+  for (auto _ : state) {
+    const std::vector<Finding> findings = checkPayments(file, kPain001v03);
+    if (!findings.empty()) state.SkipWithError("the benchmark's payments should be clean");
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
+}
+BENCHMARK(BM_checkPayments)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The whole conversion in memory: read, check, build, serialise (no disk).
 void BM_MOKESIS2SEPA(benchmark::State& state) {
   MemorySystem system;
   system.files["p.mokesis"] = paymentFileBytes(static_cast<std::size_t>(state.range(0)));

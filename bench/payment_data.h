@@ -8,7 +8,19 @@
 #include <cstdio>
 #include <string>
 
+#include "sepa/mod97.h"
+
 namespace pervedra::bench {
+
+// A Lithuanian IBAN of the bank code and the account number, with its check digits.
+inline std::string lithuanianIban(const char* bank, std::size_t account) {
+  char iban[24];
+  std::snprintf(iban, sizeof iban, "LT00%s%011zu", bank, account);
+  const unsigned check = 98 - rotatedMod97(iban);
+  iban[2] = static_cast<char>('0' + check / 10);
+  iban[3] = static_cast<char>('0' + check % 10);
+  return iban;
+}
 
 inline std::string paymentFileBytes(std::size_t lines) {
   static const char* const kDebtors[] = {"UAB \"\xD0iaur\xEBs \xFEiedas\"", "AB Pavyzdin\xEB \xE1mon\xEB",
@@ -24,12 +36,12 @@ inline std::string paymentFileBytes(std::size_t lines) {
   char line[512];
   for (std::size_t i = 0; i < lines; ++i) {
     int n = std::snprintf(line, sizeof line,
-                          "DOC%07zu\t\t20261215\t\tLT%02zu73000%011zu\t%s %zu\t%09zu\tHABALT22XXX\t\t\t\t\t"
-                          "LT%02zu70440%011zu\t%s %zu\t%09zu\t\t\t\t\t\t%zu\tEUR\t\t%s%07zu\t\r\n",
-                          i + 1, (i * 7) % 90 + 10, 10000000000 + (i % 97) * 7919, kDebtors[i % 5], i % 1000,
-                          300000000 + i % 1000, (i * 13) % 90 + 10, 60000000000 + (i % 1009) * 104729,
-                          kCreditors[i % 6], i % 997, 100000000 + i % 997, (i * 7919) % 10000000 + 1,
-                          kPurposes[i % 3], i + 1);
+                          "DOC%07zu\t\t20261215\t\t%s\t%s %zu\t%09zu\tHABALT22XXX\t\t\t\t\t"
+                          "%s\t%s %zu\t%09zu\t\t\t\t\t\t%zu\tEUR\t\t%s%07zu\t\r\n",
+                          i + 1, lithuanianIban("73000", 10000000000 + (i % 97) * 7919).c_str(), kDebtors[i % 5],
+                          i % 1000, 300000000 + i % 1000,
+                          lithuanianIban("70440", 60000000000 + (i % 1009) * 104729).c_str(), kCreditors[i % 6],
+                          i % 997, 100000000 + i % 997, (i * 7919) % 10000000 + 1, kPurposes[i % 3], i + 1);
     bytes.append(line, static_cast<std::size_t>(n));
   }
   return bytes;

@@ -27,6 +27,16 @@ std::string_view leadingNumber(std::string_view text) {
   return text.substr(start, end - start);
 }
 
+// `number` without the decimals past the first three. The amount is the
+// count of hundredths rounded to a whole one, which only the first decimal
+// decides; the rest may be a field of gigabytes, more than a scale holds.
+std::string_view withoutUnusedDecimals(std::string_view number) {
+  constexpr std::size_t kDecimalsRead = 3;
+  std::size_t point = number.find('.');
+  if (point == std::string_view::npos || number.size() - point - 1 <= kDecimalsRead) return number;
+  return number.substr(0, point + 1 + kDecimalsRead);
+}
+
 }  // namespace
 
 bool isEmptyField(std::string_view field, Here here) {
@@ -38,7 +48,7 @@ Decimal readAmount(std::string_view field, Here here) {
   Decimal hundredths, amount;
   Frame frame(here, "readAmount", {field}, {hundredths, amount});
   // A prefix without digits ("", "-", ".", "abc") fails to parse and leaves zero.
-  Decimal::parse(leadingNumber(field), hundredths);
+  Decimal::parse(withoutUnusedDecimals(leadingNumber(field)), hundredths);
   // Rounding always yields two decimals, and a zero that is never negative.
   amount = roundHalfAway(shiftRight(hundredths, 2), 2);
   return amount;

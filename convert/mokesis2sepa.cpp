@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "convert/document_text.h"
+#include "convert/finding_text.h"
 #include "convert/mokesis_lines.h"
 #include "convert/output_path.h"
 #include "errors/frame.h"
@@ -30,39 +31,64 @@ bool isBlank(const std::filesystem::path& path) {
 }
 
 // The path in UTF-8 straight from the system's own form, so that a folder
-// named in a script Windows-1257 lacks still shows as it is.
-std::string pathUtf8(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+// named in a script Windows-1257 lacks still shows as it is. Never throws, as
+// path::u8string() does on Windows for a name holding a lone surrogate (NTFS
+// allows one), which would turn a written file into a failure report.
+[[maybe_unused]] std::string utf8Of(const std::string& native) { return native; }
+[[maybe_unused]] std::string utf8Of(const std::wstring& native) {
+  return utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(native.data()), native.size()));
 }
+std::string pathUtf8(const std::filesystem::path& path) { return utf8Of(path.native()); }
 
 void tell(std::string_view text, MessageIcon icon) {
   currentSystem().showMessage(cp1257ToUtf8(kCaption), cp1257ToUtf8(text), icon);
 }
 
 // A message of two lines: the text, then the path.
+std::string twoLines(std::string_view text, const std::filesystem::path& path) {
+  return cp1257ToUtf8(text) + '\n' + pathUtf8(path);
+}
 void tell(std::string_view text, const std::filesystem::path& path, MessageIcon icon) {
-  currentSystem().showMessage(cp1257ToUtf8(kCaption), cp1257ToUtf8(text) + '\n' + pathUtf8(path), icon);
+  currentSystem().showMessage(cp1257ToUtf8(kCaption), twoLines(text, path), icon);
+}
+
+// A missing file and a file of the wrong kind get the same warning. Returns
+// false when there is nothing to convert.
+bool hasPayments(const std::filesystem::path& path, const PaymentFile& lines) {
+  if (!lines.empty()) return true;
+  tell(isBlank(path) ? kNoPath : kNotPaymentFile, MessageIcon::Warning);
+  return false;
 }
 
 }  // namespace
 
-bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format, Here here) {
-  BatchTotals totals;
-  std::filesystem::path output;
-  Frame frame(here, "MOKESIS2SEPA", {path, format}, {totals, output});
+bool checkPaymentFile(const std::filesystem::path& path, const MessageFormat& format, std::vector<Finding>& findings,
+                      Here here) {
+  Frame frame(here, "CHECKPAYMENTFILE", {path, format}, {findings});
   const PaymentFile lines = MOKESISLINES(path);
   frame.local(lines);
-  if (lines.empty()) {
-    // A missing file and a file of the wrong kind get the same warning.
-    tell(isBlank(path) ? kNoPath : kNotPaymentFile, MessageIcon::Warning);
-    return false;
-  }
-  if (isOwnOutput(path)) {
+  if (!hasPayments(path, lines)) return false;
+  findings = checkPayments(lines, format);
+  return true;
+}
+
+bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format, std::vector<Finding>* findings,
+                  Here here) {
+  BatchTotals totals;
+  std::filesystem::path output;
+  std::vector<Finding> found;
+  Frame frame(here, "MOKESIS2SEPA", {path, format}, {totals, output, found});
+  const PaymentFile lines = MOKESISLINES(path);
+  frame.local(lines);
+  if (!hasPayments(path, lines)) return false;
+  output = outputPathFor(path);
+  // By name, and by identity: a link, or another name of the same file.
+  if (isOwnOutput(path) || currentSystem().isSameFile(path, output)) {
     tell(kCannotOverwriteInput, path, MessageIcon::Warning);
     return false;
   }
-  output = outputPathFor(path);
+  found = checkPayments(lines, format);
+  if (findings) *findings = found;
 
   DocumentText document(lines.size(), format);
   for (const PaymentLine& line : lines) document.appendBlock(makeNode({{"PmtInf", PMTINFNODE(line, totals, format)}}));
@@ -72,6 +98,11 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format
   // when complete: a failure leaves no partial file and the old one intact.
   if (currentSystem().writeWholeFile(output, content) != WriteStatus::Written) {
     tell(kWriteFailed, output, MessageIcon::Warning);
+    return false;
+  }
+  if (!found.empty() && !findings) {
+    currentSystem().showMessage(cp1257ToUtf8(kCaption), refusalMessage(twoLines(kCreated, output), found),
+                                MessageIcon::Warning);
     return false;
   }
   tell(kCreated, output, MessageIcon::Information);

@@ -2,7 +2,9 @@
 // The conversion command: a payment file in, a pain.001 file next to it.
 
 #include <filesystem>
+#include <vector>
 
+#include "convert/bank_check.h"
 #include "convert/payment_block.h"
 #include "xml/value.h"
 
@@ -10,11 +12,26 @@ namespace pervedra {
 
 // Converts the payment file at `path` (as the path field holds it, untrimmed)
 // into the XML file next to it and tells the user the result through the
-// platform's message box. Returns true only when the file was completely
-// written; false after a warning (no path, not a payment file, the input
-// would be its own output, the file could not be written). `format` is the
-// message written; name and messages are the same for every format.
+// platform's message box. `format` is the message written; name and
+// messages are the same for every format. The bank check, for that format,
+// runs before the file is written; what it finds does not stop the writing.
+//
+// Without `findings` (the dialog), a written file that the bank will refuse
+// gets a warning listing the findings instead of the confirmation, and the
+// result is false, so that the dialog stays open. With `findings` (the
+// console), they are handed over there, even when the write then fails, and
+// the written file is confirmed as usual.
+//
+// Returns true when the file was completely written and confirmed; false
+// after a warning (no path, not a payment file, the input would be its own
+// output, the file could not be written, the bank will refuse it).
 bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format = kPain001v03,
-                  Here here = Here::current());
+                  std::vector<Finding>* findings = nullptr, Here here = Here::current());
+
+// The bank check alone for `format`, nothing written: the findings for the
+// payment file at `path` go to `findings`. Returns false after the
+// conversion's warning when there is no path or the file holds no payment line.
+bool checkPaymentFile(const std::filesystem::path& path, const MessageFormat& format,
+                      std::vector<Finding>& findings, Here here = Here::current());
 
 }  // namespace pervedra

@@ -25,15 +25,28 @@ inline constexpr std::size_t kPaymentLineFields = 25;
 class PaymentLine {
  public:
   // Field `number` (1-based); an empty view for 0 and beyond the last field.
-  std::string_view field(std::size_t number) const;
+  std::string_view field(std::size_t number) const {
+    if (number == 0 || number > count_) return {};
+    if (number > kPaymentLineFields) return laterField(number);
+    const std::size_t begin = number == 1 ? 0 : ends_[number - 2] + 1;
+    return text_.substr(begin, ends_[number - 1] - begin);
+  }
   std::size_t fieldCount() const { return count_; }
+  // The whole line, its tabs included.
+  std::string_view text() const { return text_; }
+  // Where the line stands in the file: every line counted from 1, as line
+  // feeds count them, the short lines that are skipped included.
+  std::size_t fileLine() const { return fileLine_; }
 
  private:
   friend class PaymentFile;
   // Finds the fields of `text`, one line without its line feed.
-  explicit PaymentLine(std::string_view text);
+  PaymentLine(std::string_view text, std::size_t fileLine);
+
+  std::string_view laterField(std::size_t number) const;
 
   std::string_view text_;
+  std::size_t fileLine_;
   std::size_t count_ = 1;
   // Where each of the first 25 fields ends within the line; the next field
   // starts one byte (the tab) later. Later fields are looked up when asked for.
@@ -74,9 +87,12 @@ class PaymentFile {
 
   std::size_t size() const { return lines_.size(); }
   bool empty() const { return lines_.empty(); }
+  // The bytes the file holds, its carriage returns removed.
+  std::size_t byteCount() const { return bytes_.size(); }
   // The line at `index` (0-based, below size()).
   PaymentLine operator[](std::size_t index) const {
-    return PaymentLine(std::string_view(bytes_).substr(lines_[index].start, lines_[index].length));
+    const LineSpan& span = lines_[index];
+    return PaymentLine(std::string_view(bytes_).substr(span.start, span.length), span.fileLine);
   }
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, size()}; }
@@ -84,10 +100,12 @@ class PaymentFile {
  private:
   friend PaymentFile paymentLinesOf(std::string bytes, Here here);
 
-  // Where a payment line lies in bytes_, without its line feed.
+  // Where a payment line lies in bytes_, without its line feed, and its
+  // number among all lines of the file.
   struct LineSpan {
     std::size_t start;
     std::size_t length;
+    std::size_t fileLine;
   };
 
   std::string bytes_;  // the file without its carriage returns
@@ -100,7 +118,11 @@ PaymentFile MOKESISLINES(const std::filesystem::path& path, Here here = Here::cu
 // The same reading of bytes already in memory.
 PaymentFile paymentLinesOf(std::string bytes, Here here = Here::current());
 
-// Value texts for error reports: a line is a list of texts, a file a list of lines.
+// Value texts for error reports. A line is the list of its field texts. A
+// whole file is shown by its size alone, "<payment file: 2000 payment lines,
+// 511872 bytes>": its lines hold names, accounts and personal codes, and the
+// report is sent by e-mail; the line in progress is in the frames of the
+// routines that handle it.
 void writeValueText(ValueTextWriter& out, const PaymentLine& line);
 void writeValueText(ValueTextWriter& out, const PaymentFile& file);
 

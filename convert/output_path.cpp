@@ -31,6 +31,11 @@ std::filesystem::path outputPathFor(const std::filesystem::path& input, Here her
 
 bool isOwnOutput(const std::filesystem::path& input) {
   const NativeString& whole = input.native();
+#ifdef _WIN32
+  // On NTFS a name holding ":" names a stream of a file, and
+  // "pay.xml::$DATA" is pay.xml itself: such a name is never converted.
+  if (input.filename().native().find(L':') != NativeString::npos) return true;
+#endif
   const std::size_t dot = extensionDot(input);
   if (dot == NativeString::npos) return false;
   std::size_t end = whole.size();

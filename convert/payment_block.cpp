@@ -6,8 +6,8 @@
 
 #include "convert/field_reading.h"
 #include "convert/written_text.h"
+#include "convert/stamp_time.h"
 #include "errors/frame.h"
-#include "platform/system.h"
 #include "sepa/bic.h"
 #include "sepa/sepatxt.h"
 #include "xml/xmltext.h"
@@ -188,7 +188,7 @@ NodeRef PMTINFNODE(const PaymentLine& line, BatchTotals& totals, const MessageFo
   Frame frame(here, "PMTINFNODE", {line, totals, format}, {block, amount});
   totals.count += 1;
   block->reserve(10);
-  block->set("PmtInfId", paymentInfoId(currentSystem().localTime(), totals.count));
+  block->set("PmtInfId", paymentInfoId(stampTime(totals.count == 1), totals.count));
   block->set("PmtMtd", plain("TRF"));
   block->set("NbOfTxs", plain("1"));
   // One rounded amount serves the block, the transaction and the control total.
@@ -229,7 +229,7 @@ NodeRef GRPHDRNODE(const BatchTotals& totals, Here here) {
   NodeRef header;
   DateTime now;
   Frame frame(here, "GRPHDRNODE", {totals}, {header, now});
-  now = currentSystem().localTime();
+  now = stampTime(totals.count == 0);
   header = makeNode({{"MsgId", timeStampText(now)},
                      {"CreDtTm", creationText(now)},
                      {"NbOfTxs", std::to_string(totals.count)},

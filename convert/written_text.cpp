@@ -20,6 +20,11 @@ bool isWrittenEmpty(std::string_view field, std::size_t limit, Normalisation nor
   // Neither the "?" of a control byte nor escaping empties or fills a text:
   // the written part alone decides, without a copy.
   if (normalisation == Normalisation::None) return writtenPart(field, limit).empty();
+  // SEPATXT keeps leading spaces in place and turns every byte other than a
+  // space or a slash into at least one character that is neither: a first
+  // such byte within the cut leaves the text non-empty, without building it.
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first != std::string_view::npos && (limit == 0 || first < limit) && field[first] != '/') return false;
   normalised = SEPATXT(field);
   return writtenPart(normalised, limit).empty();
 }

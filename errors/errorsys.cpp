@@ -16,28 +16,51 @@ namespace {
 // is still safe.
 char gCrashReport[512 * 1024];
 const std::string* gSystemSection = nullptr;
+// The stack section as far as it has been built: a second fault may end the
+// building at any point, and its handler writes what is there.
+TextSink gCrashStack(gCrashReport, 0);
 
 constexpr std::string_view kSeparator =
     "================================================================"
     "================================================================";
+// Room after the stack for what closes a cut line ("...", line ends).
+constexpr std::size_t kCloseRoom = 16;
+constexpr ValueTextWriter::Limits kCrashLimits{4096, true};
 
-std::string_view buildCrashReport(const native::CrashFacts& facts) {
-  std::string_view system = gSystemSection ? std::string_view(*gSystemSection) : std::string_view();
-  // Head and stack take what the system section and the separator leave;
-  // a stack too deep for it (runaway recursion) is cut.
-  std::size_t room = sizeof gCrashReport - system.size() - kSeparator.size() - 2;
-  TextSink head(gCrashReport, room);
+std::string_view systemText() { return gSystemSection ? std::string_view(*gSystemSection) : std::string_view(); }
+
+// Writes the stack built so far with the system section and the separator
+// after it, in one piece. `closing` ends the stack section when it was cut.
+void writeStackAndClose(native::CrashWrite write, std::string_view closing) {
+  const std::size_t used = gCrashStack.size();
+  TextSink tail(gCrashReport + used, sizeof gCrashReport - used);
+  tail.append(closing);
+  tail.append(systemText());
+  tail.append(kSeparator);
+  write(std::string_view(gCrashReport, used + tail.size()));
+}
+
+void writeCrashReport(const native::CrashFacts& facts, native::CrashWrite write) {
+  TextSink head(gCrashReport, sizeof gCrashReport);
   ReportHead what;
   what.subsystem = "CRASH";
   what.subcode = facts.code;
   what.description = facts.what ? facts.what : "";
-  writeReportHead(head, facts.time, what, ValueTextWriter::Limits{4096, true});
-  std::size_t used = head.size();
-  TextSink tail(gCrashReport + used, sizeof gCrashReport - used);
-  if (head.full()) tail.append("\r\n");
-  tail.append(system);
-  tail.append(kSeparator);
-  return std::string_view(gCrashReport, used + tail.size());
+  writeReportHead(head, facts.time, what, kCrashLimits);
+  write(head.text());
+  // The head is in the log; the buffer takes the stack. A stack too deep for
+  // what the system section and the separator leave (runaway recursion) is
+  // cut, and its last line ended.
+  gCrashStack = TextSink(gCrashReport, sizeof gCrashReport - systemText().size() - kSeparator.size() - kCloseRoom);
+  writeReportStack(gCrashStack, kCrashLimits);
+  writeStackAndClose(write, gCrashStack.full() ? "\r\n" : "");
+}
+
+// After a second fault inside writeCrashReport: the line it was writing is
+// marked cut, as a value past the limit is, and the stack section ends there.
+void writeCutCrashReport(native::CrashWrite write) {
+  const bool midLine = !gCrashStack.text().ends_with("\r\n");
+  writeStackAndClose(write, midLine ? "...\r\n\r\n" : "\r\n");
 }
 
 void notifyCrash() {
@@ -72,7 +95,7 @@ void ERRORSYS() {
   // Bounded so that the crash report always has room for its stack.
   static const std::string system = systemSection().substr(0, 64 * 1024);
   gSystemSection = &system;
-  native::installCrashHandler(&buildCrashReport, &notifyCrash);
+  native::installCrashHandler({&writeCrashReport, &writeCutCrashReport, &notifyCrash});
 }
 
 }  // namespace pervedra

@@ -10,6 +10,7 @@
 // a frame costs a few pointer stores. The callee's `here` (its call site, filled
 // in by the compiler) moves the caller's line to the call in progress.
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -61,6 +62,7 @@ class Frame {
     argCount_ = count_;
     push(locals);
     tInnermost = this;
+    published();
 #ifdef PERVEDRA_FAULT_INJECTION
     injectFault();
 #endif
@@ -73,24 +75,31 @@ class Frame {
     push(args);
     argCount_ = count_;
     tInnermost = this;
+    published();
   }
   // The same, also moving the caller's line to `caller`: the call into the
   // library routine is the caller's call in progress.
   Frame(Library, Here caller, const char* name, std::initializer_list<FrameValue> args = {})
       : Frame(Library{}, name, args) {
     if (outer_ && !outer_->library_) outer_->line_ = caller.line();
+    published();
   }
-  ~Frame() { tInnermost = outer_; }
+  ~Frame() {
+    tInnermost = outer_;
+    published();
+  }
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
 
   // Registers a further value (a local declared after the frame).
   void local(FrameValue value) {
     if (count_ < kMaxValues) values_[count_++] = value;
+    published();
   }
   // Moves this routine's current line to `here`.
   void at(Here here = Here::current()) {
     if (!library_) line_ = here.line();
+    published();
   }
 
   // The innermost routine in progress on this thread, or null.
@@ -98,6 +107,7 @@ class Frame {
   // Records the failing statement's line in the innermost frame.
   static void markFailingLine(Here here) {
     if (tInnermost && !tInnermost->library_ && here.line() != 0) tInnermost->line_ = here.line();
+    published();
   }
 
   const Frame* outer() const { return outer_; }
@@ -110,8 +120,15 @@ class Frame {
 
  private:
   void push(std::initializer_list<FrameValue> values) {
-    for (const FrameValue& v : values) local(v);
+    for (const FrameValue& v : values) {
+      if (count_ < kMaxValues) values_[count_++] = v;
+    }
   }
+  // Only the crash handler reads a frame, from a signal or exception handler
+  // the compiler knows nothing of: without this fence it may keep the stores
+  // above in registers, or drop them, when no call follows before the fault
+  // (seen at -O2). A fence for this thread alone: it costs no instruction.
+  static void published() { std::atomic_signal_fence(std::memory_order_seq_cst); }
 #ifdef PERVEDRA_FAULT_INJECTION
   // Test builds: fails here when this routine is the one named by
   // PERVEDRA_FAIL_AT (errors/frame.cpp).

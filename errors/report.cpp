@@ -151,7 +151,9 @@ void writeReportHead(TextSink& out, const DateTime& now, const ReportHead& head,
     }
   }
   out.append(kLineEnd);
+}
 
+void writeReportStack(TextSink& out, ValueTextWriter::Limits limits) {
   putLine(out, "Stekas: ", "");
   for (const Frame* frame = Frame::innermost(); frame; frame = frame->outer()) putFrame(out, *frame, limits);
   out.append(kLineEnd);
@@ -206,6 +208,7 @@ std::string GETERRORDESC(const ErrorRecord& record) {
   std::string report;
   TextSink out(report);
   writeReportHead(out, currentSystem().localTime(), head, limits);
+  writeReportStack(out, limits);
   report += systemSection();
   return report;
 }

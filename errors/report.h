@@ -32,10 +32,14 @@ struct ReportHead {
   const std::vector<Value>* args = nullptr;  // null: no "Argumentai:" section
 };
 
-// Writes the report up to the system section: time stamp, error lines,
-// arguments and the stack, each value within `limits`. Uses no heap when
+// Writes the report up to the stack: time stamp, error lines and arguments
+// (each within `limits`), and the empty line after them. Uses no heap when
 // `out` is a fixed buffer and the limits are shallow.
 void writeReportHead(TextSink& out, const DateTime& now, const ReportHead& head, ValueTextWriter::Limits limits);
+// Writes the stack section: "Stekas: ", a line per routine in progress from
+// the innermost out, each value within `limits`, and an empty line. Uses no
+// heap on the same terms.
+void writeReportStack(TextSink& out, ValueTextWriter::Limits limits);
 
 // The system section, from "EXE failas:" to the final empty line, read
 // through currentSystem().

@@ -38,7 +38,7 @@ char* putPadded(char* at, long n, int width) {
 void writeEscaped(ValueTextWriter& out, std::string_view text) {
   out.append("e\"");
   std::size_t plain = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size() && !out.full(); ++i) {
     std::string_view escape;
     switch (text[i]) {
       case '\r': escape = "\\r"; break;
@@ -345,21 +345,27 @@ namespace {
 }
 
 [[maybe_unused]] void writePath(ValueTextWriter& out, const std::wstring& native) {
-  if (out.shallow()) {
-    // ASCII as it is, "?" for the rest.
-    char text[512];
-    std::size_t n = 0;
-    for (wchar_t c : native) {
-      if (n == sizeof text) break;
-      text[n++] = static_cast<unsigned long>(c) < 0x80 ? static_cast<char>(c) : '?';
-    }
-    return writeValueText(out, std::string_view(text, n));
-  }
+  if (out.shallow()) return writeWideTextWithoutHeap(out, native);
   std::u16string_view wide(reinterpret_cast<const char16_t*>(native.data()), native.size());
   writeValueText(out, utf16ToCp1257(wide));
 }
 
 }  // namespace
+
+void writeWideTextWithoutHeap(ValueTextWriter& out, std::wstring_view wide) {
+  char text[512];
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < wide.size() && n < sizeof text; ++i) {
+    const auto unit = static_cast<char32_t>(wide[i]);
+    // A UTF-16 surrogate pair is one character, and beyond the code page.
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size() && static_cast<char32_t>(wide[i + 1]) >= 0xDC00 &&
+        static_cast<char32_t>(wide[i + 1]) <= 0xDFFF)
+      ++i;
+    const int byte = codePointToCp1257(unit);
+    text[n++] = byte < 0 ? '?' : static_cast<char>(byte);
+  }
+  writeValueText(out, std::string_view(text, n));
+}
 
 void writeValueText(ValueTextWriter& out, const std::filesystem::path& path) { writePath(out, path.native()); }
 

@@ -118,6 +118,10 @@ void writeValueText(ValueTextWriter& out, const std::vector<std::string>& texts)
 void writeValueText(ValueTextWriter& out, const std::vector<Value>& values);
 // A file path, as Windows-1257 text.
 void writeValueText(ValueTextWriter& out, const std::filesystem::path& path);
+// Wide text (UTF-16 on Windows) as a Windows-1257 text without the heap, for
+// the crash report, whose value writers must not allocate: letters of the
+// code page as they are, "?" for the rest, at most 512 characters.
+void writeWideTextWithoutHeap(ValueTextWriter& out, std::wstring_view text);
 // A reference to a routine, as handed to a library routine that calls it: "@NAME()".
 struct RoutineRef {
   const char* name;

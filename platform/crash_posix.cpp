@@ -18,10 +18,12 @@
 namespace pervedra::native {
 namespace {
 
-CrashReportBuilder gBuild = nullptr;
-CrashNotifier gNotify = nullptr;
+CrashReporter gReporter{};
 long gUtcOffset = 0;
+// 0 before a fault, 1 while its report is written, 2 once a second fault
+// (inside the report) is closing it, 3 once the report is written.
 volatile sig_atomic_t gEntered = 0;
+int gLog = -1;
 alignas(16) char gSignalStack[128 * 1024];
 char gWhat[160];
 
@@ -71,8 +73,32 @@ void writeAll(int fd, const char* data, std::size_t size) {
   }
 }
 
+void appendToLog(std::string_view piece) {
+  if (gLog >= 0) writeAll(gLog, piece.data(), piece.size());
+}
+
+// Closes the log, says on standard error what became of the report (never a
+// silent end, even where no message box can be shown), tells the user, ends.
+[[noreturn]] void finish(const char* outcome) {
+  if (gLog < 0) outcome = "; the report could not be written to Klaidos.log\n";
+  else close(gLog);
+  writeAll(STDERR_FILENO, "Pervedra: ", 10);
+  writeAll(STDERR_FILENO, gWhat, std::strlen(gWhat));
+  writeAll(STDERR_FILENO, outcome, std::strlen(outcome));
+  gEntered = 3;  // the report is written: a fault from here on just ends the process
+  if (gReporter.notify) gReporter.notify();
+  _exit(1);
+}
+
 void onFault(int signal, siginfo_t* info, void*) {
-  // A fault while this runs: whatever could be written has been.
+  // A fault while the report is written: a value spoiled by the same wild
+  // write, most likely. What was built is appended, once; a fault after
+  // that ends the process, with whatever could be written.
+  if (gEntered == 1) {
+    gEntered = 2;
+    gReporter.writeCut(&appendToLog);
+    finish("; a second fault cut short the report appended to Klaidos.log\n");
+  }
   if (gEntered) _exit(1);
   gEntered = 1;
 
@@ -84,31 +110,20 @@ void onFault(int signal, siginfo_t* info, void*) {
   }
   *at = '\0';
 
+  // Readable by its owner only: a report shows the payment in progress.
+  gLog = open("Klaidos.log", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   CrashFacts facts{localTimeNow(), signal, gWhat};
-  std::string_view report = gBuild(facts);
-  int fd = open("Klaidos.log", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  const char* outcome = "; the report could not be written to Klaidos.log\n";
-  if (fd >= 0) {
-    writeAll(fd, report.data(), report.size());
-    close(fd);
-    outcome = "; report appended to Klaidos.log\n";
-  }
-  // Never a silent end, even where no message box can be shown.
-  writeAll(STDERR_FILENO, "Pervedra: ", 10);
-  writeAll(STDERR_FILENO, gWhat, std::strlen(gWhat));
-  writeAll(STDERR_FILENO, outcome, std::strlen(outcome));
-  if (gNotify) gNotify();
-  _exit(1);
+  gReporter.write(facts, &appendToLog);
+  finish("; report appended to Klaidos.log\n");
 }
 
 }  // namespace
 
-void installCrashHandler(CrashReportBuilder build, CrashNotifier notify) {
+void installCrashHandler(const CrashReporter& reporter) {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  gBuild = build;
-  gNotify = notify;
+  gReporter = reporter;
   time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);

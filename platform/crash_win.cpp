@@ -13,10 +13,12 @@
 namespace pervedra::native {
 namespace {
 
-CrashReportBuilder gBuild = nullptr;
-CrashNotifier gNotify = nullptr;
+CrashReporter gReporter{};
 LPTOP_LEVEL_EXCEPTION_FILTER gPrevious = nullptr;
+// 0 before a fault, 1 while its report is written, 2 once a second fault
+// (inside the report) is closing it, 3 once the report is written.
 volatile LONG gEntered = 0;
+HANDLE gLog = INVALID_HANDLE_VALUE;
 char gWhat[160];
 std::uintptr_t gImageStart = 0, gImageEnd = 0;
 
@@ -47,9 +49,29 @@ const char* describe(DWORD code) {
   }
 }
 
+void appendToLog(std::string_view piece) {
+  DWORD written = 0;
+  if (gLog != INVALID_HANDLE_VALUE) WriteFile(gLog, piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr);
+}
+
+// Closes the log, tells the user, ends the process.
+[[noreturn]] void finish() {
+  if (gLog != INVALID_HANDLE_VALUE) CloseHandle(gLog);
+  InterlockedExchange(&gEntered, 3);  // the report is written: a fault from here on just ends the process
+  if (gReporter.notify) gReporter.notify();
+  TerminateProcess(GetCurrentProcess(), 1);
+  ExitProcess(1);
+}
+
 [[noreturn]] void report(EXCEPTION_POINTERS* info) {
-  // A fault while this runs: whatever could be written has been.
-  if (InterlockedExchange(&gEntered, 1)) TerminateProcess(GetCurrentProcess(), 1);
+  // A fault while the report is written: a value spoiled by the same wild
+  // write, most likely. What was built is appended, once; a fault after
+  // that ends the process, with whatever could be written.
+  if (InterlockedCompareExchange(&gEntered, 2, 1) == 1) {
+    gReporter.writeCut(&appendToLog);
+    finish();
+  }
+  if (InterlockedCompareExchange(&gEntered, 1, 0) != 0) TerminateProcess(GetCurrentProcess(), 1);
 
   const EXCEPTION_RECORD* record = info->ExceptionRecord;
   char* end = gWhat + sizeof gWhat - 1;
@@ -69,17 +91,10 @@ const char* describe(DWORD code) {
   GetLocalTime(&t);
   CrashFacts facts{DateTime{Date{t.wYear, t.wMonth, t.wDay}, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds},
                    static_cast<int>(record->ExceptionCode), gWhat};
-  std::string_view text = gBuild(facts);
-  HANDLE file = CreateFileW(L"Klaidos.log", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-  }
-  if (gNotify) gNotify();
-  TerminateProcess(GetCurrentProcess(), 1);
-  ExitProcess(1);
+  gLog = CreateFileW(L"Klaidos.log", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  gReporter.write(facts, &appendToLog);
+  finish();
 }
 
 bool isCppThrow(DWORD code) { return (code & kGccMagicMask) == kGccMagic; }
@@ -117,13 +132,12 @@ LONG WINAPI onFirstChance(EXCEPTION_POINTERS* info) {
 
 }  // namespace
 
-void installCrashHandler(CrashReportBuilder build, CrashNotifier notify) {
+void installCrashHandler(const CrashReporter& reporter) {
   // Once: a second filter would find itself as the previous one.
   static bool installed = false;
   if (installed) return;
   installed = true;
-  gBuild = build;
-  gNotify = notify;
+  gReporter = reporter;
   auto* image = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);

@@ -120,9 +120,8 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
 WriteStatus writeWholeFile(const std::filesystem::path& path, std::string_view bytes) {
   const std::filesystem::path target = throughLinks(path);
   struct stat info {};
-  if (::stat(target.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || isReadOnly(target, info))) {
-    return WriteStatus::CannotReplace;
-  }
+  const bool replacing = ::stat(target.c_str(), &info) == 0;
+  if (replacing && (S_ISDIR(info.st_mode) || isReadOnly(target, info))) return WriteStatus::CannotReplace;
 
   // The temporary file lies beside the target, so that the rename stays within
   // one file system and is atomic. O_EXCL makes it ours alone.
@@ -138,6 +137,18 @@ WriteStatus writeWholeFile(const std::filesystem::path& path, std::string_view b
   if (fd < 0) return WriteStatus::CannotCreate;
 
   Descriptor file(fd);
+  // The new file takes the rights the user gave the one it replaces (a
+  // private file stays private), before a byte is written: its owner where
+  // this user may give it, then its mode (a change of owner clears set-id bits).
+  if (replacing) {
+    // Only root may give a file away: for others the replacement stays theirs.
+    [[maybe_unused]] const bool owned = ::fchown(fd, info.st_uid, info.st_gid) == 0;
+    if (::fchmod(fd, info.st_mode & 07777) != 0) {
+      file.close();
+      ::unlink(temporary.c_str());
+      return WriteStatus::CannotCreate;
+    }
+  }
   bool complete = writeAll(fd, bytes) && ::fsync(fd) == 0;
   complete = file.close() && complete;
   if (!complete) {
@@ -152,11 +163,18 @@ WriteStatus writeWholeFile(const std::filesystem::path& path, std::string_view b
   return WriteStatus::Written;
 }
 
+bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat first {}, second {};
+  if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool appendShared(const std::filesystem::path& path, std::string_view bytes) {
-  // O_APPEND puts every write at the end of the file as it is then, so
-  // reports of two processes never overwrite each other; one write call keeps
-  // each report in one piece.
-  Descriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  // Created readable by its owner only: the log shows the payment in
+  // progress, names and accounts. O_APPEND puts every write at the end of the
+  // file as it is then, so reports of two processes never overwrite each
+  // other; one write call keeps each report in one piece.
+  Descriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
   if (file.get() < 0) return false;
   bool written = writeAll(file.get(), bytes);
   return file.close() && written;

@@ -46,7 +46,53 @@ bool writeAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+// `path` made absolute as the system would resolve it; `path` itself when
+// that fails.
+std::wstring fullPathOf(const std::filesystem::path& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path.native();
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path.native();
+  full.resize(length);
+  return full;
+}
+
+bool isLongPathForm(std::wstring_view path) { return path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\"); }
+
+// An absolute path in the long-path form ("\\?\C:\...", "\\?\UNC\server\..."),
+// which reaches past MAX_PATH; any other path as it is.
+std::wstring longPathForm(const std::wstring& full) {
+  if (isLongPathForm(full)) return full;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  const bool withDrive = full.size() >= 3 && full[1] == L':' && full[2] == L'\\';
+  return withDrive ? L"\\\\?\\" + full : full;
+}
+
+// The volume and the index of the file on it, which no other name, link or
+// stream of the file changes; false when it cannot be opened.
+bool identityOf(const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& info) {
+  Handle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file.isOpen() && GetFileInformationByHandle(file.get(), &info);
+}
+
+// Whether the file could be deleted now: no other program holds it open
+// without sharing deletion.
+bool canDelete(const std::filesystem::path& path) {
+  Handle file(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file.isOpen();
+}
+
 }  // namespace
+
+bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  if (!identityOf(a, first) || !identityOf(b, second)) return false;
+  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
   // Others may go on reading, writing or renaming it (an editor that holds it
@@ -78,13 +124,21 @@ WriteStatus writeWholeFile(const std::filesystem::path& target, std::string_view
   }
 
   // The temporary file lies beside the target, on the same volume, so that
-  // the move replaces the target in one step. Share mode 0: ours alone.
+  // the move replaces the target in one step. Share mode 0: ours alone. Its
+  // name is longer than the target's, so it takes the long-path form: in a
+  // folder near MAX_PATH deep, a target that fits must not fail for it.
   static std::atomic<unsigned> counter{0};
+  const std::wstring full = fullPathOf(target);
+  const std::filesystem::path folder = std::filesystem::path(longPathForm(full)).parent_path();
+  // The target as the replace below names it: absolute, since Wine's
+  // ReplaceFileW takes a relative path badly, and in the plain form while it
+  // fits, since Wine's takes the long-path form badly too.
+  const std::filesystem::path whole = full.size() < MAX_PATH || isLongPathForm(full) ? full : longPathForm(full);
   std::filesystem::path temporary;
   HANDLE created = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = target.parent_path() / (L"~pervedra-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                        std::to_wstring(++counter) + L".tmp");
+    temporary = folder / (L"~pervedra-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                          std::to_wstring(++counter) + L".tmp");
     created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return WriteStatus::CannotCreate;
   }
@@ -97,7 +151,19 @@ WriteStatus writeWholeFile(const std::filesystem::path& target, std::string_view
     DeleteFileW(temporary.c_str());
     return WriteStatus::Incomplete;
   }
-  if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  // An existing target is replaced by the system's replace operation, which
+  // keeps its attributes, security and creation time, as the user set them;
+  // a target that is not there (or that a failed replace took away) gets the
+  // temporary file moved into its place. A target another program holds
+  // open without sharing deletion is refused before the replace is tried:
+  // Wine's ReplaceFileW leaves a file of its own behind when it fails so.
+  bool replaced = attributes != INVALID_FILE_ATTRIBUTES && canDelete(whole) &&
+                  ReplaceFileW(whole.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                               nullptr);
+  if (!replaced && GetFileAttributesW(whole.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    replaced = MoveFileExW(temporary.c_str(), whole.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  }
+  if (!replaced) {
     DeleteFileW(temporary.c_str());
     return WriteStatus::CannotReplace;
   }

@@ -21,6 +21,7 @@ void endThreadDialogs();
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 WriteStatus writeWholeFile(const std::filesystem::path& path, std::string_view bytes);
 bool appendShared(const std::filesystem::path& path, std::string_view bytes);
+bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 void adviseLargeBuffer(void* data, std::size_t bytes);
 
 std::string commandLine();
@@ -42,17 +43,30 @@ struct CrashFacts {
   int code = 0;      // the signal number, or the exception code
   const char* what;  // "SIGSEGV: invalid memory access at 0x10"
 };
-// Builds the report of a crash, log separator included, in memory that the
-// builder owns; must not use the heap.
-using CrashReportBuilder = std::string_view (*)(const CrashFacts& facts);
-// Tells the user, once the report is written (may use the heap: the report is safe).
-using CrashNotifier = void (*)();
+// Appends one piece of a crash report to Klaidos.log, with a plain system call.
+using CrashWrite = void (*)(std::string_view piece);
+// What the program gives the crash handler. `write` and `writeCut` must not
+// use the heap: the fault may have come from inside it.
+struct CrashReporter {
+  // Writes the report of a crash through `write`, log separator included.
+  // The head (time, error, description) goes first, on its own, so that a
+  // second fault while the frames are read (a value spoiled by the same wild
+  // write) still leaves it in the log.
+  void (*write)(const CrashFacts& facts, CrashWrite write);
+  // Called instead, by the handler of such a second fault: writes what
+  // `write` had built of the stack and closes the report (system section,
+  // separator), so that the log still holds whole reports.
+  void (*writeCut)(CrashWrite write);
+  // Tells the user, once the report is written (may use the heap: the report is safe).
+  void (*notify)();
+};
 
 // Sends faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT; on Windows access
-// violations and the other hardware exceptions) to one handler that appends `build`'s
-// report to Klaidos.log in the current folder, calls `notify`, and ends the
-// process with exit code 1. A fault inside that handler ends the process at
-// once with exit code 1. Installs only the first time it is called.
-void installCrashHandler(CrashReportBuilder build, CrashNotifier notify);
+// violations and the other hardware exceptions) to one handler that appends
+// the reporter's report to Klaidos.log in the current folder, calls its
+// `notify`, and ends the process with exit code 1. A second fault while the
+// report is written closes it with `writeCut`; a fault after that ends the
+// process at once with exit code 1. Installs only the first time it is called.
+void installCrashHandler(const CrashReporter& reporter);
 
 }  // namespace pervedra::native

@@ -38,6 +38,10 @@ System* gInstalled = nullptr;
 
 }  // namespace
 
+bool System::isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return native::isSameFile(a, b);
+}
+
 void System::adviseLargeBuffer(void* data, std::size_t bytes) { native::adviseLargeBuffer(data, bytes); }
 
 System& currentSystem() {

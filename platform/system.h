@@ -43,11 +43,19 @@ class System {
   virtual std::optional<std::string> readWholeFile(const std::filesystem::path& path) = 0;
   // Writes `bytes` as the file `path`: into a temporary file in the same
   // folder, opened for exclusive use, which replaces the target only once
-  // complete. On failure no partial file is left and the target is unchanged.
+  // complete and keeps the replaced file's rights (POSIX mode and owner where
+  // permitted; Windows attributes and security). On failure no partial file
+  // is left and the target is unchanged.
   virtual WriteStatus writeWholeFile(const std::filesystem::path& path, std::string_view bytes) = 0;
   // Appends `bytes` in one write to `path`, opened for shared reading and
-  // writing and created when missing. Returns false when nothing could be written.
+  // writing and created when missing, on POSIX readable by its owner only (on
+  // Windows with the folder's rights). Returns false when nothing could be written.
   virtual bool appendShared(const std::filesystem::path& path, std::string_view bytes) = 0;
+  // Whether `a` and `b` name one existing file, whatever the names: links,
+  // NTFS streams, another spelling (POSIX device and inode; Windows volume
+  // and file index). False when either cannot be found. The default asks the
+  // platform.
+  virtual bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
   // Advice that the memory [data, data + bytes), reserved but not yet
   // written, is about to be filled once (a document of hundreds of MB): the
   // system may back it with large pages, so that its first touch costs a

@@ -13,7 +13,10 @@
 # timed by bench/timed.cpp: wall time, CPU time (user + system) and peak
 # resident memory, the figures /usr/bin/time -v gives, to the microsecond. The table gives medians, output MB/s, the per-payment cost and the
 # medians of the per-round ratios. At 1,000,000 the peer is left out (it takes
-# minutes and 11 GB there); --peer-1m runs it once.
+# minutes and 11 GB there); --peer-1m runs it once. Beside the conversion,
+# the bank check alone (pervedra-cli --check: the same reading, the rules,
+# nothing written) is timed in each round: its row "check", and its cost as
+# a share of the conversion's in the ratios (check/pervedra).
 #
 # The files go to DIR, by default a folder on tmpfs (/dev/shm) when it has
 # room, so that the disk's write-back speed, which is the same for all three,
@@ -136,10 +139,11 @@ for n in $sizes; do
   if [ -z "$r" ]; then
     if [ "$n" -le 10000 ]; then r=7; elif [ "$n" -le 100000 ]; then r=3; else r=2; fi
   fi
-  a=$dir/a$n.times b=$dir/b$n.times c=$dir/c$n.times
-  : >"$a"; : >"$b"; : >"$c"
+  a=$dir/a$n.times b=$dir/b$n.times c=$dir/c$n.times k=$dir/k$n.times
+  : >"$a"; : >"$b"; : >"$c"; : >"$k"
   for ((i = 1; i <= r; i++)); do
     timed "$a" "$cli" "$input"
+    timed "$k" "$cli" --check "$input"  # the bank check alone: read and check, nothing written
     bytes=$(stat -c %s "${input%.*}.xml")
     timed "$b" "$floor" "$input" "$dir/floor$n.xml" "$bytes"
     if [ "$n" -lt 1000000 ] || { [ "$peer1m" = 1 ] && [ "$i" = 1 ]; }; then timed "$c" "$python" "$root/bench/peer_lxml.py" "$n" "$dir/peer$n.xml"; fi
@@ -155,14 +159,17 @@ for n in $sizes; do
     printf '%-9s %-6s %9.3f %9.3f %9.1f %9.1f %8.0f %9.2f\n' "$n" "$name" "$wall" "$cpu" "$(echo "$peak / 1024" | bc -l)" \
       "$(echo "$out / 1000000" | bc -l)" "$(echo "$out / 1000000 / $wall" | bc -l)" "$(echo "$cpu * 1000000 / $n" | bc -l)"
   done
+  printf '%-9s %-6s %9.3f %9.3f %9.1f %9s %8s %9.2f\n' "$n" check "$(col "$k" 1)" "$(col "$k" 2)" \
+    "$(echo "$(col "$k" 3) / 1024" | bc -l)" - - "$(echo "$(col "$k" 2) * 1000000 / $n" | bc -l)"
   # Ratios only over rounds where the peer ran.
   pr=$(wc -l <"$c")
   head -n "$pr" "$a" >"$a.peer"
   peer="lxml not run"
   [ "$pr" -gt 0 ] && peer=$(printf 'lxml/pervedra x%6.1f wall x%6.1f cpu (%s rounds)' \
     "$(speedup "$a.peer" "$c" 1)" "$(speedup "$a.peer" "$c" 2)" "$pr")
-  summary+=("$(printf '%-9s pervedra/floor x%5.2f wall x%5.2f cpu | %s | peak/output x%4.2f' \
-    "$n" "$(ratio "$a" "$b" 1)" "$(ratio "$a" "$b" 2)" "$peer" "$(echo "$(col "$a" 3) * 1024 / $bytes" | bc -l)")")
+  summary+=("$(printf '%-9s pervedra/floor x%5.2f wall x%5.2f cpu | %s | peak/output x%4.2f | check/pervedra x%5.3f wall x%5.3f cpu' \
+    "$n" "$(ratio "$a" "$b" 1)" "$(ratio "$a" "$b" 2)" "$peer" "$(echo "$(col "$a" 3) * 1024 / $bytes" | bc -l)" \
+    "$(ratio "$k" "$a" 1)" "$(ratio "$k" "$a" 2)")")
   rm -f "${input%.*}.xml" "$dir/floor$n.xml" "$dir/peer$n.xml" "$a.peer"
 done
 echo

@@ -26,5 +26,8 @@ std::string utf8ToCp1257(std::string_view text);
 // character the code page lacks, and a lone surrogate, becomes "?".
 std::u16string cp1257ToUtf16(std::string_view text);
 std::string utf16ToCp1257(std::u16string_view text);
+// UTF-16 to UTF-8, every character kept. Never fails: a lone surrogate, which
+// an NTFS file name may hold, becomes U+FFFD, the replacement character.
+std::string utf16ToUtf8(std::u16string_view text);
 
 }  // namespace pervedra

@@ -1,6 +1,7 @@
 #include "xml/decimal.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace pervedra {
 namespace {
@@ -67,7 +68,7 @@ Decimal Decimal::fromInteger(std::int64_t n) {
   return d;
 }
 
-bool Decimal::parse(std::string_view text, Decimal& out) {
+bool Decimal::parse(std::string_view text, Decimal& out, int maxScale) {
   out = Decimal{};
   size_t i = 0;
   bool negative = false;
@@ -79,7 +80,7 @@ bool Decimal::parse(std::string_view text, Decimal& out) {
     if (c >= '0' && c <= '9') {
       d.digits.push_back(c);
       sawDigit = true;
-      if (sawPoint) ++d.scale;
+      if (sawPoint && d.scale++ == maxScale) return false;
     } else if (c == '.' && !sawPoint) {
       sawPoint = true;
     } else {
@@ -134,7 +135,8 @@ Decimal roundHalfAway(const Decimal& value, int places) {
 
 Decimal shiftRight(const Decimal& value, int n) {
   Decimal r = value;
-  r.scale += std::max(n, 0);
+  const int room = std::numeric_limits<int>::max() - std::max(r.scale, 0);
+  r.scale += std::min(std::max(n, 0), room);
   return r;
 }
 

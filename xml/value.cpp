@@ -95,7 +95,7 @@ const std::string& XmlNode::keyAt(std::ptrdiff_t position, Here here) const {
   record.GENCODE = EG_BOUND;
   record.SUBCODE = 1187;
   record.DESCRIPTION = "Bound error";
-  record.OPERATION = "HB_HKEYAT";
+  record.OPERATION = "KEYAT";
   record.ARGS = std::vector<Value>{Decimal::fromInteger(position)};
   raiseError(std::move(record), here);
   return kNoKey;

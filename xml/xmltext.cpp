@@ -262,8 +262,10 @@ void appendXmlText(std::string& out, const Value& value, const Value& format, co
 }
 
 void appendXmlText(std::string& out, const List& args, Here here) {
+  // The library routine that calls a routine with a list's elements as its
+  // arguments shows in reports as CALL, between the caller and XMLTEXT.
   const RoutineRef routine{"XMLTEXT"};
-  Frame frame(Frame::Library{}, "HB_EXECFROMARRAY", {routine, args});
+  Frame frame(Frame::Library{}, "CALL", {routine, args});
   const Value& value = args.size() >= 1 ? *args.begin() : kMissing;
   const Value& format = args.size() >= 2 ? *(args.begin() + 1) : kMissing;
   const Value& convert = args.size() >= 3 ? *(args.begin() + 2) : kMissing;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -217,6 +218,54 @@ TEST_F(CliTest, ConvertsEveryFileAndReportsAnyFailure) {
   EXPECT_TRUE(fs::is_regular_file(in / "b.xml"));
 }
 
+// The values between <tag> and </tag> in `xml`, in order.
+std::vector<std::string> valuesOf(const std::string& xml, const std::string& tag) {
+  std::vector<std::string> values;
+  const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+  for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
+    at += open.size();
+    values.push_back(xml.substr(at, xml.find(close, at) - at));
+  }
+  return values;
+}
+
+// One call converts files faster than the clock moves (in memory here, as on
+// a fast disk): each file still gets a MsgId and PmtInfIds of its own, so
+// that a bank takes every upload, and the identifiers keep their form.
+TEST_F(CliTest, FilesOfOneCallNeverShareAnIdentifier) {
+  char pattern[] = "/dev/shm/pervedra-cli-XXXXXX";
+  const fs::path in = fs::is_directory("/dev/shm") && mkdtemp(pattern) ? fs::path(pattern) : folder("fast");
+  struct Removed {
+    fs::path folder;
+    ~Removed() { fs::remove_all(folder); }
+  } removed{in};
+  std::vector<std::string> arguments;
+  for (int i = 1; i <= 8; ++i) {
+    arguments.push_back((in / ("f" + std::to_string(i) + ".mokesis")).string());
+    writeFile(arguments.back(), example_.substr(0, example_.find('\n') + 1));
+  }
+  const CliResult r = run(arguments);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+
+  std::set<std::string> messageIds, paymentIds;
+  for (int i = 1; i <= 8; ++i) {
+    const std::string xml = readFile(in / ("f" + std::to_string(i) + ".xml"));
+    const std::vector<std::string> message = valuesOf(xml, "MsgId"), payments = valuesOf(xml, "PmtInfId");
+    ASSERT_EQ(message.size(), 1u) << "file " << i;
+    ASSERT_EQ(payments.size(), 1u) << "file " << i;
+    // The form stays: 17 digits of time; the payment's stamp, taken first,
+    // then its count.
+    EXPECT_EQ(message[0].size(), 17u);
+    EXPECT_EQ(payments[0].size(), 22u);
+    EXPECT_EQ(payments[0].substr(17), "00001");
+    EXPECT_LE(payments[0].substr(0, 17), message[0]);
+    messageIds.insert(message[0]);
+    paymentIds.insert(payments[0]);
+  }
+  EXPECT_EQ(messageIds.size(), 8u);
+  EXPECT_EQ(paymentIds.size(), 8u);
+}
+
 // A folder without write access: nothing is created, not even a temporary file.
 TEST_F(CliTest, ReportsAFolderWithoutWriteAccess) {
   const fs::path in = folder("locked");
@@ -261,11 +310,61 @@ TEST_F(CliTest, ReportsAnOutputFileThatCannotBeReplaced) {
   EXPECT_EQ(listFolder(shared), (std::set<std::string>{"birzelis.mokesis", "birzelis.xml"}));
 }
 
+// Converting again keeps the rights the user gave the output: a private file
+// stays private, and (as root converts) another user's file stays theirs.
+TEST_F(CliTest, ReplacingAnOutputKeepsItsRights) {
+  const fs::path in = folder("in");
+  const fs::path input = paymentFile(in, "birzelis.mokesis"), output = in / "birzelis.xml";
+  writeFile(output, "old");
+  fs::permissions(output, fs::perms(0600));
+  if (runningAsRoot()) {
+    ASSERT_EQ(chown(output.c_str(), kNobody, kNobody), 0);
+  }
+  const CliResult r = run({input.string()});
+
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(readFile(output).rfind(kBom, 0), 0u);
+  struct stat info {};
+  ASSERT_EQ(stat(output.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  if (runningAsRoot()) {
+    EXPECT_EQ(info.st_uid, kNobody);
+  }
+  EXPECT_EQ(listFolder(in), (std::set<std::string>{"birzelis.mokesis", "birzelis.xml"}));
+}
+
+// The output's name already leads to the payment file itself, through a
+// symbolic or a hard link: converting would replace the input, so the
+// program refuses whatever the names say, and both stay as they were.
+TEST_F(CliTest, RefusesAnOutputThatIsTheInputUnderAnotherName) {
+  const struct {
+    const char* what;
+    void (*link)(const fs::path& to, const fs::path& name);
+  } links[] = {
+      {"symbolic link", [](const fs::path& to, const fs::path& name) { fs::create_symlink(to, name); }},
+      {"hard link", [](const fs::path& to, const fs::path& name) { fs::create_hard_link(to, name); }},
+  };
+  for (const auto& l : links) {
+    SCOPED_TRACE(l.what);
+    const fs::path in = folder(std::string("in-") + (l.what[0] == 's' ? "s" : "h"));
+    const fs::path input = paymentFile(in, "birzelis.mokesis");
+    l.link(input, in / "birzelis.xml");
+    const CliResult r = run({input.string()});
+
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, about(input, kCannotOverwrite) + input.string() + "\n");
+    EXPECT_EQ(readFile(input), example_);
+    EXPECT_TRUE(fs::equivalent(input, in / "birzelis.xml"));
+    EXPECT_EQ(listFolder(in), (std::set<std::string>{"birzelis.mokesis", "birzelis.xml"}));
+  }
+}
+
 TEST_F(CliTest, AnswersHelpAndVersion) {
   const CliResult help = run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out.rfind("Usage: pervedra-cli [--format=FORMAT] FILE...\n", 0), 0u) << help.out;
-  for (const char* listed : {"--format=FORMAT", "pain.001.001.03", "pain.001.001.09", "03 and 09"})
+  EXPECT_EQ(help.out.rfind("Usage: pervedra-cli [--format=FORMAT] [--check] FILE...\n", 0), 0u) << help.out;
+  for (const char* listed : {"--format=FORMAT", "pain.001.001.03", "pain.001.001.09", "03 and 09", "--check"})
     EXPECT_NE(help.out.find(listed), std::string::npos) << listed << " not in\n" << help.out;
   EXPECT_EQ(help.err, "");
 
@@ -276,12 +375,109 @@ TEST_F(CliTest, AnswersHelpAndVersion) {
   const CliResult nothing = run({});
   EXPECT_EQ(nothing.exitCode, 2);
   EXPECT_EQ(nothing.out, "");
-  EXPECT_EQ(nothing.err.rfind("Usage: pervedra-cli [--format=FORMAT] FILE...\n", 0), 0u) << nothing.err;
+  EXPECT_EQ(nothing.err.rfind("Usage: pervedra-cli [--format=FORMAT] [--check] FILE...\n", 0), 0u) << nothing.err;
 
   // A format and no file: nothing to convert, the usage.
   const CliResult formatOnly = run({"--format=09"});
   EXPECT_EQ(formatOnly.exitCode, 2);
-  EXPECT_EQ(formatOnly.err.rfind("Usage: pervedra-cli [--format=FORMAT] FILE...\n", 0), 0u) << formatOnly.err;
+  EXPECT_EQ(formatOnly.err.rfind("Usage: pervedra-cli [--format=FORMAT] [--check] FILE...\n", 0), 0u) << formatOnly.err;
+
+  const CliResult checkAlone = run({"--check"});
+  EXPECT_EQ(checkAlone.exitCode, 2);
+  EXPECT_EQ(checkAlone.err.rfind("Usage: pervedra-cli [--format=FORMAT] [--check] FILE...\n", 0), 0u) << checkAlone.err;
+}
+
+// A payment line of 25 fields: the example's first payment with some fields changed.
+std::string changedPayment(const std::string& example, const std::vector<std::pair<int, std::string>>& changes) {
+  std::vector<std::string> fields(1);
+  for (char c : example.substr(0, example.find("\r\n"))) {
+    if (c == '\t') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  for (const auto& [number, text] : changes) fields[static_cast<std::size_t>(number - 1)] = text;
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) line += (i ? "\t" : "") + fields[i];
+  return line + "\r\n";
+}
+
+constexpr char kCheckDigits[] = "Neteisingi IBAN kontroliniai skaitmenys. Patikrinkite numerį.";
+
+// What the bank will refuse: every finding on standard error in the compiler
+// form, the file written and confirmed all the same, exit code 3.
+TEST_F(CliTest, ListsWhatTheBankWillRefuseAndWritesTheFile) {
+  const fs::path in = folder("in");
+  const fs::path input = in / "bad.mokesis";
+  // Line 1 is a header; line 3 has two findings, line 4 one, and the control
+  // sum of the file is too large.
+  writeFile(input, "LITAS-ESIS\r\n" + changedPayment(example_, {}) +
+                       changedPayment(example_, {{13, "LT287044006000123457"}, {21, "12,50"}}) +
+                       changedPayment(example_, {{21, "1000000000000000000"}}));
+  const CliResult r = run({input.string()});
+
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(r.out, kCreated + (in / "bad.xml").string() + "\n");
+  const std::string file = input.string();
+  const std::vector<std::string> lines = {file + ":3:13: " + kCheckDigits, file + ":3:21: ", file + ":4:21: ",
+                                          file + ":0:0: "};
+  std::size_t at = 0;
+  for (const std::string& line : lines) {
+    at = r.err.find(line, at);
+    EXPECT_NE(at, std::string::npos) << "missing or out of order: " << line << "\nin:\n" << r.err;
+  }
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 4) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(in / "bad.xml"));
+}
+
+// 2 wins over 3: a file that is not a payment file among them; the findings
+// of the others are still listed.
+TEST_F(CliTest, AWarningOutranksFindings) {
+  const fs::path in = folder("in");
+  writeFile(in / "bad.mokesis", changedPayment(example_, {{22, "USD"}}));
+  const fs::path good = paymentFile(in, "good.mokesis");
+  const CliResult withFindings = run({good.string(), (in / "bad.mokesis").string()});
+  EXPECT_EQ(withFindings.exitCode, 3);
+  const CliResult withWarning = run({good.string(), (in / "bad.mokesis").string(), (in / "none.mokesis").string()});
+  EXPECT_EQ(withWarning.exitCode, 2);
+  EXPECT_EQ(withWarning.err, (in / "bad.mokesis").string() + ":1:22: Valiuta ne EUR: SEPA mokėjimai tik eurais. "
+                             "Įrašykite EUR arba palikite tuščią.\n" + about(in / "none.mokesis", kNotPaymentFile));
+}
+
+// --check writes nothing: 0 for a clean file, 3 with findings, 2 when a file
+// is not a payment file; it checks for the chosen format.
+TEST_F(CliTest, ChecksWithoutWriting) {
+  const fs::path in = folder("in");
+  const fs::path good = paymentFile(in, "good.mokesis");
+  writeFile(in / "bad.mokesis", changedPayment(example_, {{13, "LT287044006000123457"}}));
+  writeFile(in / "short.mokesis", "LITAS-ESIS\t1\r\n");
+  writeFile(in / "no_code.mokesis", changedPayment(example_, {{15, ""}}));
+  const auto before = listFolder(in);
+
+  const CliResult clean = run({"--check", good.string()});
+  EXPECT_EQ(clean.exitCode, 0);
+  EXPECT_EQ(clean.out, "");
+  EXPECT_EQ(clean.err, "");
+
+  const CliResult findings = run({(in / "bad.mokesis").string(), "--check"});
+  EXPECT_EQ(findings.exitCode, 3);
+  EXPECT_EQ(findings.out, "");
+  EXPECT_EQ(findings.err, (in / "bad.mokesis").string() + ":1:13: " + kCheckDigits + "\n");
+
+  // An empty creditor's code: the 2009 schema refuses it, the 2019 message leaves it out.
+  const CliResult in03 = run({"--check", (in / "no_code.mokesis").string()});
+  EXPECT_EQ(in03.exitCode, 3);
+  EXPECT_EQ(in03.err.rfind((in / "no_code.mokesis").string() + ":1:15: ", 0), 0u) << in03.err;
+  const CliResult in09 = run({"--check", "--format=09", (in / "no_code.mokesis").string()});
+  EXPECT_EQ(in09.exitCode, 0) << in09.err;
+  EXPECT_EQ(in09.err, "");
+
+  const CliResult notPayment = run({"--check", good.string(), (in / "short.mokesis").string()});
+  EXPECT_EQ(notPayment.exitCode, 2);
+  EXPECT_EQ(notPayment.err, about(in / "short.mokesis", kNotPaymentFile));
+
+  EXPECT_EQ(listFolder(in), before);
 }
 
 // Every spelling of each format, in both option forms, writes that format,
@@ -333,8 +529,8 @@ TEST_F(CliTest, RefusesAnUnknownFormatOrOption) {
       {{"--format", "PAIN.001.001.09"}, "pervedra-cli: unknown format \"PAIN.001.001.09\"; FORMAT is one of " + accepted + "\n"},
       {{"--format="}, "pervedra-cli: unknown format \"\"; FORMAT is one of " + accepted + "\n"},
       {{"--format"}, "pervedra-cli: --format needs a value: " + accepted + "\n"},
-      {{"--formt=09"}, "pervedra-cli: unknown option \"--formt=09\"; the options are --format, --help and --version\n"},
-      {{"--"}, "pervedra-cli: unknown option \"--\"; the options are --format, --help and --version\n"},
+      {{"--formt=09"}, "pervedra-cli: unknown option \"--formt=09\"; the options are --format, --check, --help and --version\n"},
+      {{"--"}, "pervedra-cli: unknown option \"--\"; the options are --format, --check, --help and --version\n"},
   };
   const fs::path in = folder("in");
   const fs::path input = paymentFile(in, "a.mokesis");

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "convert/mokesis_lines.h"
+#include "convert/stamp_time.h"
 #include "fake_system.h"
 #include "payment_text.h"
 #include "xml/hash2xml.h"
@@ -18,6 +19,8 @@ namespace pervedra {
 namespace {
 
 using testing::FakeSystem;
+using testing::goodPayment;
+using testing::goodPaymentWith;
 using testing::paymentLine;
 
 std::string readFixture(const char* name) {
@@ -66,11 +69,18 @@ TEST(Mokesis2Sepa, WritesEachFormatByteForByte) {
     FakeSystem system;
     system.files["/in/two_formats.mokesis"] = readFixture("two_formats.mokesis");
 
-    EXPECT_TRUE(c.format ? MOKESIS2SEPA("/in/two_formats.mokesis", *c.format) : MOKESIS2SEPA("/in/two_formats.mokesis"));
+    // The bank would refuse these payments; the file is written all the same:
+    // the console's way (findings handed over, confirmed), and without a
+    // format the dialog's (the warning instead of the confirmation).
+    std::vector<Finding> findings;
+    const bool confirmed = c.format ? MOKESIS2SEPA("/in/two_formats.mokesis", *c.format, &findings)
+                                    : MOKESIS2SEPA("/in/two_formats.mokesis");
+    EXPECT_EQ(confirmed, c.format != nullptr);
 
     EXPECT_EQ(system.files["/in/two_formats.xml"], readFixture(c.expected));
     ASSERT_EQ(system.messages.size(), 1u);
-    EXPECT_EQ(system.messages[0].text, std::string(kCreated) + "/in/two_formats.xml");
+    EXPECT_TRUE(system.messages[0].text.starts_with(std::string(kCreated) + "/in/two_formats.xml"))
+        << system.messages[0].text;
   }
 }
 
@@ -86,8 +96,11 @@ TEST(Mokesis2Sepa, EqualsTheWholeTreeSerialisedAtOnce) {
     SCOPED_TRACE(format->name);
     FakeSystem system;
     system.files["/in/many.mokesis"] = input;
-    ASSERT_TRUE(MOKESIS2SEPA("/in/many.mokesis", *format));
+    std::vector<Finding> findings;  // empty fields: the bank would refuse the file, which is written all the same
+    ASSERT_TRUE(MOKESIS2SEPA("/in/many.mokesis", *format, &findings));
 
+    // The tree built as a new process would, so that the clock gives the same stamps.
+    forgetStampTimes();
     const PaymentFile lines = paymentLinesOf(input);
     BatchTotals totals;
     ListRef blocks = makeMissingList(1);
@@ -103,7 +116,8 @@ TEST(Mokesis2Sepa, HugeControlTotalStillGivesTheWholeDocument) {
   FakeSystem system;
   const std::string digits(1500, '9');  // 0.01 short of 10^1498; the second line adds it
   system.files["/in/huge.mokesis"] = paymentLine({{21, digits}}) + paymentLine({{21, "1"}});
-  ASSERT_TRUE(MOKESIS2SEPA("/in/huge.mokesis"));
+  std::vector<Finding> findings;
+  ASSERT_TRUE(MOKESIS2SEPA("/in/huge.mokesis", kPain001v03, &findings));
   const std::string& out = system.files["/in/huge.xml"];
   EXPECT_EQ(out.rfind("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"Utf-8\"?>\r\n<Document ", 0), 0u);
   EXPECT_NE(out.find("<CtrlSum>1" + std::string(1498, '0') + ".00</CtrlSum>\r\n      <InitgPty>"), std::string::npos);
@@ -182,7 +196,7 @@ TEST(Mokesis2Sepa, ReportsAFailedWrite) {
 // Converting twice replaces the first output; the time stamps follow the clock.
 TEST(Mokesis2Sepa, ConvertingAgainReplacesTheOutput) {
   FakeSystem system;
-  system.files["/in/a.mokesis"] = paymentLine({{21, "100"}});
+  system.files["/in/a.mokesis"] = paymentLine(goodPayment());
   ASSERT_TRUE(MOKESIS2SEPA("/in/a.mokesis"));
   const std::string first = system.files["/in/a.xml"];
   system.now.second = 18;
@@ -196,16 +210,143 @@ TEST(Mokesis2Sepa, ConvertingAgainReplacesTheOutput) {
   EXPECT_EQ(second.size(), first.size());
 }
 
+// The text of each element `tag` in `xml`, in order.
+std::vector<std::string> valuesOf(const std::string& xml, const std::string& tag) {
+  std::vector<std::string> values;
+  const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+  for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
+    at += open.size();
+    values.push_back(xml.substr(at, xml.find(close, at) - at));
+  }
+  return values;
+}
+
+// One process converting again while the clock stands still (or after it
+// went back) takes the millisecond after the last stamp used, carried into
+// the next year when it must; a clock that moves on is followed again. The
+// payments of one conversion share its stamp; the identifiers keep their form.
+TEST(Mokesis2Sepa, ConversionsNeverReuseAStamp) {
+  FakeSystem system;
+  system.files["/in/a.mokesis"] = paymentLine({{21, "100"}}) + paymentLine({{21, "200"}});
+  const DateTime lastMilliseconds{Date{2026, 12, 31}, 23, 59, 59, 998};
+  const struct {
+    DateTime clock;
+    const char* stamp;
+    const char* created;
+  } conversions[] = {
+      {lastMilliseconds, "20261231235959998", "2026-12-31T23:59:59"},
+      {lastMilliseconds, "20261231235959999", "2026-12-31T23:59:59"},
+      {lastMilliseconds, "20270101000000000", "2027-01-01T00:00:00"},
+      {DateTime{Date{2026, 12, 31}, 23, 59, 58, 0}, "20270101000000001", "2027-01-01T00:00:00"},
+      {DateTime{Date{2027, 1, 1}, 0, 0, 5, 250}, "20270101000005250", "2027-01-01T00:00:05"},
+  };
+  for (const auto& c : conversions) {
+    SCOPED_TRACE(c.stamp);
+    system.now = c.clock;
+    ASSERT_TRUE(MOKESIS2SEPA("/in/a.mokesis"));
+    const std::string& xml = system.files["/in/a.xml"];
+    EXPECT_EQ(valuesOf(xml, "MsgId"), std::vector<std::string>{c.stamp});
+    EXPECT_EQ(valuesOf(xml, "CreDtTm"), std::vector<std::string>{c.created});
+    EXPECT_EQ(valuesOf(xml, "PmtInfId"), (std::vector<std::string>{c.stamp + std::string("00001"),
+                                                                   c.stamp + std::string("00002")}));
+  }
+}
+
 // The path in the confirmation comes from the path itself, in UTF-8: a
 // folder named in Russian shows as it is.
 TEST(Mokesis2Sepa, ConfirmationShowsAPathOutsideTheCodePage) {
   FakeSystem system;
   const std::filesystem::path input(u8"/платежи/birželis.mokesis");
-  system.files[input] = paymentLine({{21, "100"}});
+  system.files[input] = paymentLine(goodPayment());
   ASSERT_TRUE(MOKESIS2SEPA(input));
   EXPECT_EQ(system.files.count(std::filesystem::path(u8"/платежи/birželis.xml")), 1u);
   ASSERT_EQ(system.messages.size(), 1u);
   EXPECT_EQ(system.messages[0].text, std::string(kCreated) + "/платежи/birželis.xml");
+}
+
+// A file the bank will refuse is written all the same, byte for byte as the
+// console writes it; the dialog gets a warning with the findings instead of
+// the confirmation and stays open (false). The console gets the findings
+// and the confirmation.
+TEST(Mokesis2Sepa, WarnsOfWhatTheBankWillRefuse) {
+  const std::string input = "LITAS-ESIS\r\n" + paymentLine(goodPayment()) +
+                            paymentLine(goodPaymentWith({{21, "12,50"}, {13, "LT131000011101001000"}}));
+  FakeSystem dialog;
+  dialog.files["/in/a.mokesis"] = input;
+  EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis"));
+
+  FakeSystem console;
+  console.files["/in/a.mokesis"] = input;
+  std::vector<Finding> findings;
+  EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
+
+  ASSERT_EQ(dialog.files.count("/in/a.xml"), 1u);
+  EXPECT_EQ(dialog.files["/in/a.xml"], console.files["/in/a.xml"]);
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].line, 3u);
+  EXPECT_EQ(findings[0].field, 13u);
+  EXPECT_EQ(findings[1].field, 21u);
+
+  ASSERT_EQ(dialog.messages.size(), 1u);
+  EXPECT_EQ(dialog.messages[0].caption, kCaption);
+  EXPECT_EQ(dialog.messages[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(dialog.messages[0].text, std::string(kCreated) + "/in/a.xml\n"
+            "Tačiau bankas šio failo nepriims. Pataisykite mokėjimų failą ir formuokite iš naujo:\n"
+            "3 eilutė, 13 laukas: " + std::string(findings[0].text) + "\n"
+            "3 eilutė, 21 laukas: " + std::string(findings[1].text));
+
+  ASSERT_EQ(console.messages.size(), 1u);
+  EXPECT_EQ(console.messages[0].text, std::string(kCreated) + "/in/a.xml");
+  EXPECT_EQ(console.messages[0].icon, MessageIcon::Information);
+}
+
+// The box lists 15 findings and counts the rest.
+TEST(Mokesis2Sepa, ListsFifteenFindingsAndCountsTheRest) {
+  FakeSystem system;
+  std::string input;
+  for (int i = 0; i < 20; ++i) input += paymentLine(goodPaymentWith({{21, "0"}}));
+  system.files["/in/a.mokesis"] = input;
+  EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis"));
+  ASSERT_EQ(system.messages.size(), 1u);
+  const std::string& text = system.messages[0].text;
+  EXPECT_NE(text.find("\n15 eilutė, 21 laukas: "), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n16 eilutė"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("\nIr dar 5 klaidos.")) << text;
+}
+
+// A failed write is the one thing told; the console still gets the findings.
+TEST(Mokesis2Sepa, AFailedWriteOutranksTheFindings) {
+  for (bool console : {false, true}) {
+    FakeSystem system;
+    system.files["/in/a.mokesis"] = paymentLine(goodPaymentWith({{21, "0"}}));
+    system.writeStatus = WriteStatus::CannotCreate;
+    std::vector<Finding> findings;
+    EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, console ? &findings : nullptr));
+    ASSERT_EQ(system.messages.size(), 1u);
+    EXPECT_EQ(system.messages[0].text, std::string(kWriteFailed) + "/in/a.xml");
+    EXPECT_EQ(findings.size(), console ? 1u : 0u);
+  }
+}
+
+// The check alone writes nothing, and warns as the conversion does when
+// there is nothing to check.
+TEST(Mokesis2Sepa, ChecksWithoutWriting) {
+  FakeSystem system;
+  system.files["/in/a.mokesis"] = paymentLine(goodPaymentWith({{22, "USD"}}));
+  system.files["/in/good.xml"] = paymentLine(goodPayment());  // an input named .xml can be checked
+  std::vector<Finding> findings;
+  EXPECT_TRUE(checkPaymentFile("/in/a.mokesis", kPain001v03, findings));
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].field, 22u);
+  EXPECT_TRUE(checkPaymentFile("/in/good.xml", kPain001v03, findings));
+  EXPECT_TRUE(findings.empty());
+  EXPECT_FALSE(checkPaymentFile("/in/missing.mokesis", kPain001v03, findings));
+  EXPECT_FALSE(checkPaymentFile("  ", kPain001v03, findings));
+
+  EXPECT_EQ(system.files.size(), 2u);
+  ASSERT_EQ(system.messages.size(), 2u);
+  EXPECT_EQ(system.messages[0].text, kNotPaymentFile);
+  EXPECT_EQ(system.messages[1].text, kNoPath);
 }
 
 }  // namespace

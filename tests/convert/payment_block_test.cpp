@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/mokesis2sepa.h"
+#include "convert/stamp_time.h"
 #include "fake_system.h"
 #include "payment_text.h"
 
@@ -30,7 +31,8 @@ std::string crlf(std::string_view text) {
 std::string blockOf(const std::map<int, std::string_view>& fields, const MessageFormat& format = kPain001v03) {
   FakeSystem system;
   system.files["/in/p.mokesis"] = paymentLine(fields);
-  EXPECT_TRUE(MOKESIS2SEPA("/in/p.mokesis", format));
+  std::vector<Finding> findings;  // written whatever the bank check finds
+  EXPECT_TRUE(MOKESIS2SEPA("/in/p.mokesis", format, &findings));
   const std::string& out = system.files["/in/p.xml"];
   const std::size_t begin = out.find("    <PmtInf>\r\n");
   const std::size_t end = out.find("    </PmtInf>\r\n");
@@ -379,6 +381,8 @@ TEST(PaymentBlock, PaymentInfoIdCountsThePayments) {
     EXPECT_EQ(text(PMTINFNODE(lines[0], totals), "PmtInfId"), c.id);
     EXPECT_EQ(totals.count, c.countBefore + 1);
   }
+  // A new process, whose clock alone gives the stamp.
+  forgetStampTimes();
   system.now = DateTime{Date{987, 1, 2}, 3, 4, 5, 6};
   BatchTotals totals;
   EXPECT_EQ(text(PMTINFNODE(lines[0], totals), "PmtInfId"), "0987010203040500600001");
@@ -398,6 +402,7 @@ TEST(PaymentBlock, GroupHeaderCountsAndSums) {
       {{}, "0", "0.00"},
   };
   for (const auto& c : cases) {
+    forgetStampTimes();  // each case as a process of its own, with the same clock
     std::string input;
     for (const char* amount : c.amounts) input += paymentLine({{21, amount}});
     const PaymentFile lines = paymentLinesOf(input);

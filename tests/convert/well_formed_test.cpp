@@ -52,7 +52,8 @@ TEST(WellFormed, AnyInputBytesGiveWellFormedXml) {
     for (const MessageFormat* format : messageFormats()) {
       FakeSystem system;
       system.files["/in/r.mokesis"] = input;
-      if (!MOKESIS2SEPA("/in/r.mokesis", *format)) continue;
+      std::vector<Finding> findings;  // written whatever the bank check finds
+      if (!MOKESIS2SEPA("/in/r.mokesis", *format, &findings)) continue;
       ++converted;
       const std::string& document = system.files["/in/r.xml"];
       const std::string where = "round " + std::to_string(round) + " in " + std::string(format->name);

@@ -103,5 +103,25 @@ TEST(WrittenText, AgreesWithTheSerialiserOnRandomFields) {
   EXPECT_GT(empty, 100);
 }
 
+// Whether a normalised text is written empty is mostly answered without
+// building it; the answer agrees with the built text on every combination of
+// the bytes that matter: spaces, slashes, bytes SEPATXT keeps or replaces,
+// around the cut.
+TEST(WrittenText, EmptinessOfNormalisedTextsAgreesWithTheWholeRoad) {
+  const std::string pieces[] = {" ", "/", "//", "a", "@", "_", "\t", "\xE0", "\xFF", std::string(33, ' '),
+                                std::string(34, ' '), std::string(35, ' '), std::string(34, '/')};
+  QuietSystem system;
+  for (const std::string& a : pieces)
+    for (const std::string& b : pieces)
+      for (const std::string& c : pieces) {
+        const std::string field = a + b + c;
+        for (std::size_t limit : {std::size_t{0}, std::size_t{35}}) {
+          EXPECT_EQ(isWrittenEmpty(field, limit, Normalisation::Sepa),
+                    writtenText(field, limit, Normalisation::Sepa).empty())
+              << "[" << field << "] " << limit;
+        }
+      }
+}
+
 }  // namespace
 }  // namespace pervedra

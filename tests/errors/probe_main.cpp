@@ -7,6 +7,9 @@
 //   abort   std::abort(), as the C library does on a corrupted heap
 //   segv    a write to an unmapped address in FAILING
 //   deep    endless recursion until the stack overflows
+//   spoiled a write to an unmapped address in FAILING, while CONVERT holds a
+//           value spoiled as a wild write would leave it: reading it for the
+//           report faults a second time
 //   nested  an error raised while the report of a first one is built
 //   zerodiv a division by zero, settled as 0: the program goes on
 // The failing lines carry a "probe:" comment, so tests know where to look.
@@ -38,6 +41,12 @@ void writeValueText(ValueTextWriter& out, const Poison& poison) {
   }
   out.append("poison");
 }
+
+// A value whose text faults: it points where nothing is mapped.
+struct Spoiled {
+  const std::string* text;
+};
+void writeValueText(ValueTextWriter& out, const Spoiled& spoiled) { writeValueText(out, *spoiled.text); }
 
 namespace {
 
@@ -84,7 +93,7 @@ int failing(const std::string& mode, Here here = Here::current()) {
     record.ARGS = std::vector<Value>{std::string("abc"), Missing{}};
     raiseError(record);  // probe:error
   }
-  if (mode == "segv") {
+  if (mode == "segv" || mode == "spoiled") {
     // Not null, which the sanitizers would catch before the fault: the first
     // page is never mapped either.
     volatile std::uintptr_t nowhere = 16;
@@ -123,6 +132,9 @@ int deep(int depth, Here here = Here::current()) {
 int convert(const std::string& mode, const std::string& text, Here here = Here::current()) {
   const int size = static_cast<int>(text.size());
   Frame frame(here, "CONVERT", {mode, text}, {size});
+  // Not null, which the sanitizers would catch before the fault.
+  const Spoiled spoiled{reinterpret_cast<const std::string*>(std::uintptr_t{16})};
+  if (mode == "spoiled") frame.local(spoiled);
   if (mode == "deep") return deep(1);
   return failing(mode);
 }

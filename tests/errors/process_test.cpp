@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,9 +66,10 @@ class Folder {
 
   // Runs `args` with the work folder as current folder; `environment` is
   // added to this process's own. With `unprivileged`, a root test runs the
-  // program as nobody, for whom file permissions hold.
+  // program as nobody, for whom file permissions hold. A run that takes
+  // longer than `seconds` is ended by SIGALRM (exit code -1).
   Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
-          bool unprivileged = false) const {
+          bool unprivileged = false, unsigned seconds = 0) const {
     fs::path out = root_ / "stdout", err = root_ / "stderr";
     pid_t child = fork();
     if (child == 0) {
@@ -81,6 +85,7 @@ class Folder {
       std::vector<char*> argv;
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
+      if (seconds) alarm(seconds);  // kept across exec
       execv(argv[0], argv.data());
       _exit(103);
     }
@@ -222,6 +227,53 @@ TEST(Process, StackOverflowIsReported) {
   EXPECT_TRUE(std::regex_search(log, std::regex("\r\nVartotojas: [^\r\n]*\r\n\r\n={128}$")));
 }
 
+// A second fault while the crash report reads the frames (a value spoiled
+// by the same wild write): the head was written before the frames were
+// read, and what was built of the stack follows, closed as a whole report.
+TEST(Process, SecondFaultInTheCrashReportKeepsWhatWasBuilt) {
+  Folder folder;
+  Outcome run = folder.run({kProbe, "spoiled", "text"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("Pervedra: SIGSEGV: invalid memory access at 0x10; a second fault cut short the report "
+                         "appended to Klaidos.log\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(kMessage), std::string::npos) << run.err;
+
+  std::string log = readFile(folder.log());
+  EXPECT_TRUE(std::regex_search(log, std::regex("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\r\n\r\n"
+                                                "Klaida: CRASH/\\(0\\) 11\r\n"
+                                                "Apra\xF0ymas: SIGSEGV: invalid memory access at 0x10\r\n\r\n"
+                                                "Stekas: \r\n")))
+      << log;
+  // The failing routine whole; its caller up to the spoiled value, marked
+  // cut; nothing of the routines further out.
+  std::vector<std::string> stack = stackOf(log);
+  ASSERT_EQ(stack.size(), 2u) << log;
+  EXPECT_EQ(stack[0], "FAILING(" + probeLine("probe:segv") + ") (\"spoiled\"), 0");
+  EXPECT_TRUE(std::regex_match(stack[1], std::regex(R"(CONVERT\(\d+\) \("spoiled", "text"\), 4, \.\.\.)"))) << stack[1];
+  EXPECT_TRUE(std::regex_search(log, std::regex("\\.\\.\\.\r\n\r\nEXE failas:  [^\r\n]+\r\nVersijos:\r\n")));
+  EXPECT_TRUE(std::regex_search(log, std::regex("\r\nVartotojas: [^\r\n]*\r\n\r\n={128}$")));
+  EXPECT_EQ(log.find(kSeparator), log.size() - kSeparator.size()) << "one report";
+}
+
+// Klaidos.log shows the payment in progress, names and accounts: on POSIX it
+// is created readable by its owner only, by the handler and the crash
+// handler alike, whatever the umask.
+TEST(Process, LogIsCreatedPrivate) {
+  for (const char* mode : {"error", "segv"}) {
+    SCOPED_TRACE(mode);
+    Folder folder;
+    const mode_t mask = umask(0);
+    Outcome run = folder.run({kProbe, mode, "text"});
+    umask(mask);
+    EXPECT_EQ(run.exitCode, 1);
+    struct stat info {};
+    ASSERT_EQ(stat(folder.log().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
+}
+
 TEST(Process, ErrorWhileReportingReportsTheSecondOnly) {
   Folder folder;
   Outcome run = folder.run({kProbe, "nested", "text"});
@@ -248,7 +300,7 @@ const fs::path kCli = PERVEDRA_CLI_FAULT;
 // One payment line of 25 fields, enough for the whole conversion to run.
 const std::string kPaymentFile =
     "P-1\t\t20261214\t\tLT121000011101001000\tUAB Bandymas\t123456789\tHABALT22\t\t\t\t\t"
-    "LT601010012345678901\tPetras Petraitis\t\t\t\t\t\t\t1250\tEUR\t\tMokejimas\t\n";
+    "LT601010012345678901\tPetras Petraitis\t38703181745\t\t\t\t\t\t1250\tEUR\t\tMokejimas\t\n";
 
 TEST(Process, InjectedFailureInTheProgram) {
   const struct {
@@ -282,6 +334,65 @@ TEST(Process, InjectedFailureInTheProgram) {
     bool conversion = false;
     for (const std::string& line : stack) conversion |= line.rfind("MOKESIS2SEPA(", 0) == 0;
     EXPECT_TRUE(conversion) << log;
+  }
+}
+
+// A failure while a payment line of 100,000 tabs is converted: the report,
+// every value cut at its limit, is written in moments by the handler and by
+// the crash handler alike. Looking each field up from the 26th, and going on
+// past the limit, took minutes; the alarm ends such a run.
+TEST(Process, ReportOfAVeryLongLineIsQuick) {
+  const std::string line = kPaymentFile.substr(0, kPaymentFile.size() - 1) + std::string(100000, '\t') + "\n";
+  for (const char* failAt : {"SEPATXT", "SEPATXT:segv"}) {
+    SCOPED_TRACE(failAt);
+    Folder folder;
+    std::ofstream(folder.work() / "a.mokesis", std::ios::binary) << line;
+    const auto start = std::chrono::steady_clock::now();
+    Outcome run = folder.run({kCli, "a.mokesis"}, {std::string("PERVEDRA_FAIL_AT=") + failAt}, false, 30);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.exitCode, 1) << "after " << seconds << " s";
+    std::string log = readFile(folder.log());
+    EXPECT_EQ(log.find(kSeparator), log.size() - kSeparator.size()) << "one whole report";
+    // Cut, "...", and PMTINFNODE's next argument, the totals, after it.
+    bool cutLine = false;
+    for (const std::string& frame : stackOf(log))
+      cutLine |= frame.rfind("PMTINFNODE(", 0) == 0 && frame.find("..., {1, ") != std::string::npos;
+    EXPECT_TRUE(cutLine) << "the payment line is shown up to the limit";
+  }
+}
+
+// The report shows the payment file by its size and the payment in progress
+// in full: of a 2,000-payment file the log holds no other payment's name.
+TEST(Process, ReportHoldsNoOtherPayment) {
+  std::string file;
+  for (int i = 1; i <= 2000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Gavejas%04d", i);
+    std::string line = kPaymentFile;
+    file += line.replace(line.find("Petras Petraitis"), 16, name);
+  }
+  const struct {
+    const char* failAt;
+    std::set<std::string> names;  // the payees that the log may name
+  } cases[] = {
+      {"GRPHDRNODE", {}},
+      {"SEPATXT", {"Gavejas0001"}},
+      {"SEPATXT:segv", {"Gavejas0001"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failAt);
+    Folder folder;
+    std::ofstream(folder.work() / "a.mokesis", std::ios::binary) << file;
+    Outcome run = folder.run({kCli, "a.mokesis"}, {std::string("PERVEDRA_FAIL_AT=") + c.failAt});
+    EXPECT_EQ(run.exitCode, 1);
+    std::string log = readFile(folder.log());
+    const std::string summary = "<payment file: 2000 payment lines, " + std::to_string(file.size()) + " bytes>";
+    EXPECT_NE(log.find(summary), std::string::npos) << log.substr(0, 3000);
+    std::set<std::string> named;
+    const std::regex payee("Gavejas\\d{4}");
+    for (std::sregex_iterator it(log.begin(), log.end(), payee), end; it != end; ++it)
+      named.insert(it->str());
+    EXPECT_EQ(named, c.names);
   }
 }
 

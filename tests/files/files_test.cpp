@@ -66,6 +66,35 @@ TEST(WriteWholeFile, NewFileTakesTheUsualPermissions) {
   EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
+// The replacement takes the rights the user gave the file it replaces, not
+// the default ones: a private output stays private after the next conversion.
+TEST(WriteWholeFile, ReplacementKeepsTheTargetsRights) {
+  TempFolder folder;
+  const mode_t mask = umask(0022);
+  for (mode_t mode : {0600, 0640, 0660, 0604, 0666, 0700}) {
+    SCOPED_TRACE(mode);
+    std::filesystem::path target = folder.write("a.xml", "senas");
+    ASSERT_EQ(chmod(target.c_str(), mode), 0);
+    EXPECT_EQ(native::writeWholeFile(target, "naujas"), WriteStatus::Written);
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+    EXPECT_EQ(readBytes(target), "naujas");
+  }
+  umask(mask);
+  // Root may give the replacement the replaced file's owner, and does.
+  if (geteuid() == 0) {
+    std::filesystem::path target = folder.write("kito.xml", "senas");
+    ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(native::writeWholeFile(target, "naujas"), WriteStatus::Written);
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+  }
+  EXPECT_EQ(folder.names(), geteuid() == 0 ? (Names{"a.xml", "kito.xml"}) : (Names{"a.xml"}));
+}
+
 TEST(WriteWholeFile, ReadOnlyTargetIsKept) {
   TempFolder folder;
   std::filesystem::path target = folder.write("birzelis.xml", "senas");
@@ -131,6 +160,29 @@ TEST(WriteWholeFile, ThroughASymbolicLink) {
   EXPECT_EQ(folder.names(), (Names{"nuoroda.xml", "tikras"}));
 }
 
+// One file whatever its names: the same path, a symbolic link, a hard link.
+TEST(IsSameFile, ComparesFilesNotNames) {
+  TempFolder folder;
+  const std::filesystem::path file = folder.write("a.mokesis", "x"), other = folder.write("b.mokesis", "x");
+  std::filesystem::create_symlink(file, folder / "nuoroda.xml");
+  std::filesystem::create_hard_link(file, folder / "kietoji.xml");
+  std::filesystem::create_symlink(folder / "nera", folder / "niekur.xml");
+  const struct {
+    std::filesystem::path a, b;
+    bool same;
+  } cases[] = {
+      {file, file, true},
+      {file, folder / "." / "a.mokesis", true},
+      {file, folder / "nuoroda.xml", true},
+      {file, folder / "kietoji.xml", true},
+      {file, other, false},
+      {file, folder / "nera.xml", false},
+      {folder / "nera.xml", folder / "nera.xml", false},
+      {file, folder / "niekur.xml", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(native::isSameFile(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
 TEST(AppendShared, CreatesThenAppends) {
   TempFolder folder;
   std::filesystem::path log = folder / "Klaidos.log";
@@ -140,6 +192,13 @@ TEST(AppendShared, CreatesThenAppends) {
   EXPECT_EQ(readBytes(log), std::string("pirmas\0antras\r\n", 15));
   EXPECT_FALSE(native::appendShared(folder / "nera" / "Klaidos.log", "x"));
   EXPECT_FALSE(native::appendShared(folder.path(), "x"));
+  // Created readable by its owner only, whatever the umask: reports show payments.
+  const mode_t mask = umask(0);
+  EXPECT_TRUE(native::appendShared(folder / "naujas.log", "x"));
+  umask(mask);
+  struct stat info {};
+  ASSERT_EQ(stat((folder / "naujas.log").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 // Another process holding the log open and writing does not make an append

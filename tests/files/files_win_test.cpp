@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "platform/native.h"
 
 namespace fs = std::filesystem;
@@ -75,6 +77,46 @@ int main() {
   check(native::writeWholeFile(folder / L"nera" / L"a.xml", "x") == WriteStatus::CannotCreate,
         "a missing folder cannot take the file");
   check(entries(folder) == 2, "failed writes leave no temporary file");
+
+  // An existing target goes through the system's replace operation, a new
+  // one is moved into place: both leave only the target behind.
+  const fs::path fresh = folder / L"naujas.xml";
+  check(native::writeWholeFile(fresh, "pirmas") == WriteStatus::Written, "a target that is not there is created");
+  check(native::writeWholeFile(fresh, "antras") == WriteStatus::Written && readBytes(fresh) == "antras",
+        "and then replaced");
+  fs::remove(fresh);
+
+  // Deep in folders: the output's path fits MAX_PATH, the temporary file's
+  // longer name would not in its plain form (Windows refuses it there; Wine
+  // does not, so this shows the way through the long-path form works).
+  fs::path deep = folder;
+  while (deep.native().size() < 200) deep /= L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+  deep /= std::wstring(245 - deep.native().size(), L'b');
+  fs::create_directories(deep);
+  const fs::path nearLimit = deep / L"b.xml";
+  check(nearLimit.native().size() < MAX_PATH && (deep / L"~pervedra-1234-1.tmp").native().size() >= MAX_PATH,
+        "a target near MAX_PATH deep");
+  check(native::writeWholeFile(nearLimit, "giliai") == WriteStatus::Written && readBytes(nearLimit) == "giliai",
+        "is written there");
+  check(entries(deep) == 1, "and no temporary file is left");
+  const fs::path before = fs::current_path();
+  fs::current_path(deep);
+  const WriteStatus relative = native::writeWholeFile(L"b.xml", "santykinis");
+  check(relative == WriteStatus::Written && readBytes(nearLimit) == "santykinis",
+        "a path relative to the current folder reaches it too");
+  fs::current_path(before);
+  fs::remove_all(folder / L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
+
+  // One file under two names: a hard link is the same file, another file is not.
+  const fs::path input = folder / L"a.mokesis";
+  std::ofstream(input, std::ios::binary) << "x";
+  fs::create_hard_link(input, folder / L"a.xml");
+  check(native::isSameFile(input, folder / L"a.xml"), "a hard link is the same file");
+  check(native::isSameFile(input, folder / L"." / L"a.mokesis"), "another spelling is the same file");
+  check(!native::isSameFile(input, target), "another file is not");
+  check(!native::isSameFile(input, folder / L"nera.xml"), "a missing file is not");
+  fs::remove(input);
+  fs::remove(folder / L"a.xml");
 
   // Reading.
   check(native::readWholeFile(target) == std::optional<std::string>("antras"), "a file reads whole");

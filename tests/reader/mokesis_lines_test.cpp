@@ -138,6 +138,29 @@ TEST(PaymentFileReader, FieldNumbering) {
   EXPECT_EQ(line.field(1000000), "");
 }
 
+// Each payment line knows its place among all lines of the file, as line
+// feeds count them: skipped short and blank lines count, carriage returns do
+// not (a lone CR joins two lines into one).
+TEST(PaymentFileReader, FileLineNumbers) {
+  const std::string p = numbered(25);
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::size_t> numbers;
+  } cases[] = {
+      {"one line", p, {1}},
+      {"a header and blank lines before", "LITAS-ESIS\t1\r\n\r\n\n" + p + "\r\n", {4}},
+      {"short lines between", p + "\nx\n\n" + p + "\n" + p, {1, 4, 5}},
+      {"a lone CR does not end a line", numbered(13) + "\r" + numbered(13) + "\n" + p, {1, 2}},
+      {"CRs alone on lines", "\r\n\r\n" + p, {3}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::size_t> numbers;
+    for (const PaymentLine& line : paymentLinesOf(c.bytes)) numbers.push_back(line.fileLine());
+    EXPECT_EQ(numbers, c.numbers) << c.what;
+  }
+}
+
 // A copy owns its bytes: its lines stay readable after the original is gone.
 TEST(PaymentFileReader, CopiesAndMovesKeepTheirLines) {
   std::optional<PaymentFile> original = paymentLinesOf(numbered(25, "a") + "\n" + numbered(25, "b"));
@@ -149,22 +172,33 @@ TEST(PaymentFileReader, CopiesAndMovesKeepTheirLines) {
   EXPECT_EQ(copy[1].field(25), "b25");
 }
 
-// A frame shows a line as the list of its field texts.
-TEST(PaymentFileReader, ValueTextOfALine) {
-  PaymentFile file = paymentLinesOf("a\t\"q\"" + tabs(23));
+// A frame shows a line as the list of all its field texts, the 26th and
+// later too; a whole file only by its size, since its lines hold names,
+// accounts and personal codes.
+TEST(PaymentFileReader, ValueTexts) {
+  PaymentFile file = paymentLinesOf("a\t\"q\"" + tabs(28) + "z\r\n" + tabs(24) + "\nheader\n");
+  ASSERT_EQ(file.size(), 2u);
+  ASSERT_EQ(file[0].fieldCount(), 30u);
   ValueTextWriter line, fields;
   writeValueText(line, file[0]);
   fields.append("{");
-  for (std::size_t n = 1; n <= 25; ++n) {
+  for (std::size_t n = 1; n <= 30; ++n) {
     if (n > 1) fields.append(", ");
     writeValueText(fields, file[0].field(n));
   }
   fields.append("}");
   EXPECT_EQ(line.text(), fields.text());
+  EXPECT_EQ(valueText(file), "<payment file: 2 payment lines, 67 bytes>");
 
-  ValueTextWriter whole;
-  writeValueText(whole, file);
-  EXPECT_EQ(whole.text(), "{" + line.text() + "}");
+  // A line of 100,000 fields is walked once, and only up to the limit.
+  PaymentFile wide = paymentLinesOf(tabs(100000));
+  std::string out;
+  TextSink sink(out);
+  ValueTextWriter cut(sink, ValueTextWriter::Limits{1000, false});
+  writeValueText(cut, wide[0]);
+  cut.finish();
+  EXPECT_EQ(out.size(), 1003u);
+  EXPECT_EQ(out.substr(0, 9) + out.substr(out.size() - 3), "{\"\", \"\", ...");
 }
 
 // The reader goes through the installed services, never to the disk itself.

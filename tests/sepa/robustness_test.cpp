@@ -10,6 +10,8 @@
 #include "sepa/asmens_kodas.h"
 #include "sepa/bic.h"
 #include "sepa/calendar.h"
+#include "sepa/creditor_reference.h"
+#include "sepa/iban.h"
 #include "sepa/sepatxt.h"
 
 namespace pervedra {
@@ -23,7 +25,8 @@ std::vector<std::string> junk() {
       "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "12345678\xFF\xFF\xFF", "1234567890\x80",
       "///////////", "@@@@@@@@@@@", std::string(10000, '@'), std::string(10000, '/'),
       std::string(400, '9'), "-" + std::string(400, '9') + ".5", "." + std::string(400, '0') + "5",
-      "\xEF\xBB\xBF", "\xE0\xE8\xE6\xEB\xE1\xF0\xF8\xFB\xFE\xC0\xC8"};
+      "\xEF\xBB\xBF", "RF", "RF00", "RF00" + std::string(10000, 'Z'), "LT00", "LT00" + std::string(10000, '9'),
+      "ZZ00" + std::string(30, 'z'), "\xE0\xE8\xE6\xEB\xE1\xF0\xF8\xFB\xFE\xC0\xC8"};
   std::string everyByte;
   for (int b = 0; b < 256; ++b) everyByte.push_back(static_cast<char>(b));
   texts.push_back(everyByte);
@@ -63,6 +66,20 @@ TEST(Robustness, EveryCheckAnswersJunk) {
     Date date = readDate(text);
     if (!date.isEmpty()) {
       EXPECT_TRUE(isCalendarDate(date.year, date.month, date.day));
+    }
+
+    // No junk is a valid IBAN or creditor reference; what the status names
+    // must hold of the text.
+    const IbanStatus iban = ibanStatus(text);
+    EXPECT_NE(iban, IbanStatus::Valid);
+    EXPECT_EQ(iban == IbanStatus::Empty, text.empty());
+    if (iban == IbanStatus::UnknownCountry || iban == IbanStatus::WrongLength) {
+      EXPECT_TRUE(text.size() >= 5 && text.size() <= 34);
+    }
+    const CreditorReferenceStatus reference = creditorReferenceStatus(text);
+    EXPECT_NE(reference, CreditorReferenceStatus::Valid);
+    if (!text.starts_with("RF")) {
+      EXPECT_EQ(reference, CreditorReferenceStatus::NotCreditorReference);
     }
 
     EXPECT_EQ(isEmptyField(text), text.find_first_not_of(' ') == std::string::npos);

@@ -13,13 +13,18 @@
 #include <string>
 #include <string_view>
 
+#include "convert/stamp_time.h"
 #include "platform/system.h"
 
 namespace pervedra {
 
 class QuietSystem : public System {
  public:
-  explicit QuietSystem(long utcOffset = 2 * 3600) : offsetSeconds(utcOffset), previous_(installSystem(this)) {}
+  // Starts with no time stamp used, as a new process does, so that the fixed
+  // clock gives every test the same identifiers.
+  explicit QuietSystem(long utcOffset = 2 * 3600) : offsetSeconds(utcOffset), previous_(installSystem(this)) {
+    forgetStampTimes();
+  }
   ~QuietSystem() override { installSystem(previous_); }
   QuietSystem(const QuietSystem&) = delete;
   QuietSystem& operator=(const QuietSystem&) = delete;

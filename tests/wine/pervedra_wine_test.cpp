@@ -4,6 +4,7 @@
 // scenario's files (inputs, outputs, Klaidos.log, the screenshot).
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -26,6 +27,8 @@ const std::wstring kNoFile = L"Nenurod\u0117te LITAS-ESIS failo";
 const std::wstring kNotPayment = L"Gaila J\u016Bs\u0173 nurodytas failas n\u0117ras LITAS-ESIS  mokesis formato failas";
 const std::wstring kCreated = L"Sukurtas LITAS-ESIS acc failas\n";
 const std::wstring kBrowseTitle = L"LITAS-ESIS \u012F SEPA failas";
+const std::wstring kBankRefuses =
+    L"Ta\u010Diau bankas \u0161io failo nepriims. Pataisykite mok\u0117jim\u0173 fail\u0105 ir formuokite i\u0161 naujo:";
 const std::wstring kFormat03 = L"pain.001.001.03 (ISO 20022, 2009)";
 const std::wstring kFormat09 = L"pain.001.001.09 (ISO 20022, 2019)";
 const std::wstring kAbout = L"Apie Pervedra\u2026";
@@ -367,6 +370,75 @@ void formatChoice(const Setup& setup) {
   setStoredFormat(std::nullopt);
 }
 
+// The lines of a message box's text.
+std::vector<std::wstring> linesOf(const std::wstring& text) {
+  std::vector<std::wstring> lines(1);
+  for (wchar_t c : text) {
+    if (c == L'\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+
+// A payment file the bank will refuse (nine payments, each with a mistyped
+// creditor IBAN, field 13, and an amount with a decimal comma, field 21):
+// the file is written, and instead of the confirmation a warning says so and
+// lists the first 15 findings and how many more; the dialog stays open with
+// the path. The user fixes the file and converts again: the confirmation,
+// and the program ends.
+void convertWithFindings(const Setup& setup) {
+  const std::wstring input = setup.work + L"\\mok\u0117jimai su klaidomis.mokesis";
+  const std::wstring output = setup.work + L"\\mok\u0117jimai su klaidomis.xml";
+  std::string bad, good;
+  if (!check(readFile(setup.fixtures + L"\\findings.mokesis", bad) &&
+                 readFile(setup.fixtures + L"\\birzelis.mokesis", good) && writeFile(input, bad),
+             "fixtures in place")) {
+    return;
+  }
+  DeleteFileW(output.c_str());
+
+  Program program(setup.exe, L"\"" + input + L"\"", setup.work);
+  HWND dialog = program.waitDialog(kCaption);
+  if (!check(dialog != nullptr, "the dialog opens")) return;
+  press(GetDlgItem(dialog, kConvert));
+  HWND box = program.waitDialog(kMessageCaption);
+  if (check(box != nullptr, "a message box appears")) {
+    const std::vector<std::wstring> lines = linesOf(text(GetDlgItem(box, kMessageText)));
+    if (check(lines.size() == 3 + 15 + 1, "it has the confirmation, the warning, 15 findings and the rest counted")) {
+      checkEqual(lines[0], L"Sukurtas LITAS-ESIS acc failas", "it says the file was written");
+      checkEqual(lines[1], output, "with the output path");
+      checkEqual(lines[2], kBankRefuses, "and that the bank will refuse it");
+      for (int i = 0; i < 15; ++i) {
+        const std::wstring place = std::to_wstring(2 + i / 2) + L" eilut\u0117, " + (i % 2 ? L"21" : L"13") + L" laukas: ";
+        check(lines[3 + i].starts_with(place), "finding " + std::to_string(i + 1) + " names its line and field");
+      }
+      checkEqual(lines[3], L"2 eilut\u0117, 13 laukas: Neteisingi IBAN kontroliniai skaitmenys. Patikrinkite numer\u012F.",
+                 "the first finding in full");
+      checkEqual(lines[18], L"Ir dar 3 klaidos.", "the three findings not shown are counted");
+    }
+    check(GetWindow(box, GW_OWNER) == nullptr, "it has no owner window");
+    // Drawn before it is read from the screen.
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(500);
+    check(saveScreenshot(box, setup.work + L"\\findings.bmp"), "screenshot of the warning saved");
+    press(GetDlgItem(box, IDOK));
+    check(waitUntil([&] { return !IsWindow(box); }), "OK closes it");
+  }
+  check(IsWindow(dialog) && program.running(), "the dialog stays open");
+  checkEqual(text(GetDlgItem(dialog, kPath)), input, "with the same path");
+  std::string written;
+  check(readFile(output, written) && written.starts_with("\xEF\xBB\xBF<?xml "), "the XML file is written all the same");
+
+  // Fixed, the same file converts as any clean file does.
+  writeFile(input, good);
+  press(GetDlgItem(dialog, kConvert));
+  answerMessage(program, kMessageCaption, kCreated + output, "converting the fixed file");
+  check(program.waitExit() == 0, "the dialog closes after OK, exit code 0");
+}
+
 // A file that is not a payment file, then a missing one: the second warning,
 // the dialog stays with the same path. Alt+F4 ends it.
 void notPayment(const Setup& setup) {
@@ -447,18 +519,21 @@ std::vector<std::string> stackLines(const std::string& report) {
 // argument: the report in Klaidos.log, the "Klaida" box, exit code 1. With
 // CHOOSEFILE the failure comes while a warning box is open: both boxes are
 // dialogs of the thread, and both go.
-void failure(const Setup& setup, const std::string& failAt) {
+void failure(const Setup& setup, const std::string& failAt, bool longLine) {
   const std::wstring input = setup.work + L"\\fails here.mokesis", log = setup.work + L"\\Klaidos.log";
   std::string bytes;
   // ROUTINE or ROUTINE:throw (a C++ exception that nothing catches).
   const std::string routine = failAt.substr(0, failAt.find(':'));
   const bool thrown = failAt.ends_with(":throw");
   const bool nested = routine == "CHOOSEFILE";
-  if (!check(readFile(setup.fixtures + (nested ? L"\\not_payment.mokesis" : L"\\birzelis.mokesis"), bytes) &&
-                 writeFile(input, bytes),
+  if (!check(readFile(setup.fixtures + (nested ? L"\\not_payment.mokesis" : L"\\birzelis.mokesis"), bytes),
              "fixture")) {
     return;
   }
+  // A payment line of 100,000 tabs: its report must come in moments, not
+  // after the minutes that a lookup of every field from the 26th took.
+  if (longLine) bytes = bytes.substr(0, bytes.find("\r\n", bytes.find("DOK001"))) + std::string(100000, '\t') + "\r\n";
+  if (!check(writeFile(input, bytes), "input written")) return;
   DeleteFileW(log.c_str());
   SetEnvironmentVariableA("PERVEDRA_FAIL_AT", failAt.c_str());
   Program program(setup.exe, L"\"" + input + L"\"", setup.work);
@@ -503,11 +578,83 @@ void failure(const Setup& setup, const std::string& failAt) {
     for (const std::string& line : stack) messageBox = messageBox || line.starts_with("    MESSAGEBOX(0)");
     check(messageBox, "the warning box's loop shows as MESSAGEBOX with line 0");
   }
-  if (failures()) std::printf("%s\n", report.c_str());
+  // The report names no payee but the one of the payment in progress, if
+  // any: the whole file shows as its size. It is sent by e-mail.
+  if (!nested) {
+    int named = 0;
+    for (const char* payee : {"Jonas Jonaitis", "UAB Rytas"}) named += report.find(payee) != std::string::npos;
+    check(named <= (routine == "GRPHDRNODE" ? 0 : 1), "no other payment's data is in the report");
+    if (routine == "GRPHDRNODE")
+      check(report.find("<payment file: 2 payment lines, ") != std::string::npos, "the payment file shows as its size");
+  }
+  // Cut, "...", and PMTINFNODE's next argument, the totals, after it.
+  if (longLine) check(report.find("..., {1, ") != std::string::npos, "the long line is shown up to the limit");
+  if (failures()) std::printf("%s\n", report.substr(0, 8000).c_str());
   if (!nested) {
     check(GetFileAttributesW((setup.work + L"\\fails here.xml").c_str()) == INVALID_FILE_ATTRIBUTES,
           "no XML file is written");
   }
+}
+
+// The values between <tag> and </tag> in `xml`, in order.
+std::vector<std::string> valuesOf(const std::string& xml, const std::string& tag) {
+  std::vector<std::string> values;
+  const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+  for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
+    at += open.size();
+    values.push_back(xml.substr(at, xml.find(close, at) - at));
+  }
+  return values;
+}
+
+// pervedra-cli.exe converts eight one-payment files in one call, faster than
+// the clock moves (on Windows it moves in steps of about 15.6 ms): each file
+// still gets a MsgId and a PmtInfId of its own.
+void cliStamps(const Setup& setup) {
+  std::string bytes;
+  if (!check(readFile(setup.fixtures + L"\\birzelis.mokesis", bytes), "fixture")) return;
+  const std::string onePayment = bytes.substr(0, bytes.find("\r\n", bytes.find("DOK001")) + 2);
+  std::wstring arguments;
+  for (int i = 1; i <= 8; ++i) {
+    const std::wstring name = L"f" + std::to_wstring(i);
+    writeFile(setup.work + L"\\" + name + L".mokesis", onePayment);
+    DeleteFileW((setup.work + L"\\" + name + L".xml").c_str());
+    arguments += name + L".mokesis ";
+  }
+  Program program(setup.exe, arguments, setup.work);
+  check(program.waitExit() == 0, "every file converts, exit code 0");
+  std::vector<std::string> messages, payments;
+  for (int i = 1; i <= 8; ++i) {
+    std::string xml;
+    readFile(setup.work + L"\\f" + std::to_wstring(i) + L".xml", xml);
+    for (const std::string& id : valuesOf(xml, "MsgId")) messages.push_back(id);
+    for (const std::string& id : valuesOf(xml, "PmtInfId")) payments.push_back(id);
+  }
+  check(messages.size() == 8 && payments.size() == 8, "each file has one MsgId and one PmtInfId");
+  std::sort(messages.begin(), messages.end());
+  std::sort(payments.begin(), payments.end());
+  check(std::adjacent_find(messages.begin(), messages.end()) == messages.end(), "no two files share a MsgId");
+  check(std::adjacent_find(payments.begin(), payments.end()) == payments.end(), "no two files share a PmtInfId");
+  for (const std::string& id : messages) std::printf("      MsgId %s\n", id.c_str());
+}
+
+// The output's name is a hard link to the payment file itself: converting
+// would replace the input, so pervedra-cli.exe refuses, exit code 2.
+void cliSameFile(const Setup& setup) {
+  const std::wstring input = setup.work + L"\\a.mokesis", output = setup.work + L"\\a.xml";
+  std::string bytes;
+  DeleteFileW(output.c_str());
+  if (!check(readFile(setup.fixtures + L"\\birzelis.mokesis", bytes) && writeFile(input, bytes), "fixture")) return;
+  if (!check(CreateHardLinkW(output.c_str(), input.c_str(), nullptr), "a.xml is a hard link to a.mokesis")) return;
+  Program program(setup.exe, L"a.mokesis", setup.work);
+  check(program.waitExit() == 2, "refused, exit code 2");
+  std::string after;
+  check(readFile(input, after) && after == bytes, "the payment file is unchanged");
+  BY_HANDLE_FILE_INFORMATION links{};
+  HANDLE file = CreateFileW(output.c_str(), FILE_READ_ATTRIBUTES, 7, nullptr, OPEN_EXISTING, 0, nullptr);
+  check(file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &links) && links.nNumberOfLinks == 2,
+        "a.xml is still the same file");
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 }
 
 // The dialog template as the table describes it, encoded as a classic
@@ -607,7 +754,7 @@ void resources(const Setup& setup) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fputs("usage: pervedra_wine_test SCENARIO PERVEDRA_EXE FIXTURES_DIR WORK_DIR [ROUTINE]\n", stderr);
+    std::fputs("usage: pervedra_wine_test SCENARIO PERVEDRA_EXE FIXTURES_DIR WORK_DIR [ROUTINE [long-line]]\n", stderr);
     return 2;
   }
   const std::string scenario = argv[1];
@@ -624,9 +771,12 @@ int main(int argc, char** argv) {
       {"convert", [&] { convertFile(setup, L"Mok\u0117jimai su tarpais"); }},
       {"convert-cyrillic", [&] { convertFile(setup, L"\u041F\u043B\u0430\u0442\u0435\u0436\u0438"); }},
       {"not-payment", [&] { notPayment(setup); }},
+      {"convert-findings", [&] { convertWithFindings(setup); }},
       {"browse", [&] { browse(setup); }},
       {"format", [&] { formatChoice(setup); }},
-      {"failure", [&] { failure(setup, argc > 5 ? argv[5] : "MOKESIS2SEPA"); }},
+      {"failure", [&] { failure(setup, argc > 5 ? argv[5] : "MOKESIS2SEPA", argc > 6 && argv[6] == std::string("long-line")); }},
+      {"cli-stamps", [&] { cliStamps(setup); }},
+      {"cli-same-file", [&] { cliSameFile(setup); }},
   };
   for (const auto& [name, run] : scenarios) {
     if (scenario == name) {

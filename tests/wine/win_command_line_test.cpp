@@ -2,10 +2,24 @@
 // tabs and line breaks separate, backslashes are plain characters.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/win_command_line.h"
+
+// Every allocation of this program is counted, so that a test can show a
+// writer that needs none.
+std::atomic<long> gAllocations{0};
+void* operator new(std::size_t size) {
+  ++gAllocations;
+  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace pervedra {
 namespace {
@@ -63,6 +77,37 @@ TEST(CommandLine, ArgumentsInAFrameAreTheRoutinesArguments) {
     writeValueText(out, ArgumentList{&c.items});
     EXPECT_EQ(out.text(), c.text);
   }
+}
+
+// The crash report writes MAIN's arguments and the splitter's texts with the
+// heap perhaps locked by another thread, or broken: a shallow writer into a
+// fixed buffer must not allocate at all. Letters of the code page stay.
+TEST(CommandLine, CrashReportFormNeedsNoHeap) {
+  const Words items{L"C:\\a b.mokesis", L"\u0160iaur\u0117 \u0416"};
+  const std::wstring_view line = L"x \"y\"";
+  char buffer[256];
+  TextSink sink(buffer, sizeof buffer);
+  const long before = gAllocations;
+  {
+    ValueTextWriter out(sink, ValueTextWriter::Limits{4096, true});
+    writeValueText(out, ArgumentList{&items});
+    out.finish();
+  }
+  sink.append(" | ");
+  {
+    ValueTextWriter out(sink, ValueTextWriter::Limits{4096, true});
+    writeValueText(out, WideList{&items});
+    out.finish();
+  }
+  sink.append(" | ");
+  {
+    ValueTextWriter out(sink, ValueTextWriter::Limits{4096, true});
+    writeValueText(out, Wide<std::wstring_view>{&line});
+    out.finish();
+  }
+  EXPECT_EQ(gAllocations - before, 0);
+  EXPECT_EQ(sink.text(),
+            "\"C:\\a b.mokesis\", \"\xD0iaur\xEB ?\" | {\"C:\\a b.mokesis\", \"\xD0iaur\xEB ?\"} | 'x \"y\"'");
 }
 
 }  // namespace

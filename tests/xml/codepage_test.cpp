@@ -124,5 +124,29 @@ TEST(Codepage, WhatTheCodePageLacksBecomesAQuestionMark) {
   EXPECT_EQ(utf16ToCp1257(std::u16string(1, 0xD800) + u"z"), "?z");  // a lone surrogate
 }
 
+// UTF-16 to UTF-8 keeps every character and never fails: a lone surrogate,
+// which an NTFS file name may hold, becomes U+FFFD.
+TEST(Codepage, Utf16ToUtf8) {
+  struct Case {
+    const char* what;
+    std::u16string utf16;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"ASCII", u"C:\\a.xml", "C:\\a.xml"},
+      {"two- and three-byte characters", u"\u0161\u0416\u20AC", "\xC5\xA1\xD0\x96\xE2\x82\xAC"},
+      {"a surrogate pair", u"a\U0001F600b", "a\xF0\x9F\x98\x80" "b"},
+      {"a lone high surrogate", u"a" + std::u16string(1, 0xD800) + u"b", "a\xEF\xBF\xBD" "b"},
+      {"a lone low surrogate at the end", u"a" + std::u16string(1, 0xDC00), "a\xEF\xBF\xBD"},
+      {"two high surrogates", std::u16string(2, 0xDBFF), "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"empty", u"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf16ToUtf8(c.utf16), c.utf8) << c.what;
+  // Whatever Windows-1257 holds survives the way through UTF-16.
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  EXPECT_EQ(utf16ToUtf8(cp1257ToUtf16(all)), cp1257ToUtf8(all));
+}
+
 }  // namespace
 }  // namespace pervedra

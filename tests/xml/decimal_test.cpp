@@ -50,6 +50,27 @@ TEST(Decimal, ParseReadsPlainNotationOnly) {
   }
 }
 
+// A text of gigabytes could carry more decimals than an int counts. parse
+// refuses past its limit (lowered here, instead of a 2 GiB text), and moving
+// the point stops at the largest scale instead of overflowing.
+TEST(Decimal, ScaleNeverOverflows) {
+  Decimal d = Decimal::fromInteger(99);
+  EXPECT_TRUE(Decimal::parse("-1.2345", d, 4));
+  EXPECT_EQ(toText(d), "-1.2345");
+  EXPECT_FALSE(Decimal::parse("-1.23456", d, 4));
+  EXPECT_TRUE(d.isZero());
+  EXPECT_FALSE(Decimal::parse(".00000", d, 4));
+  EXPECT_TRUE(Decimal::parse(".0000", d, 4));
+
+  Decimal deep;
+  deep.digits = "5";
+  deep.scale = std::numeric_limits<int>::max() - 1;
+  const Decimal moved = shiftRight(deep, 2);
+  EXPECT_EQ(moved.scale, std::numeric_limits<int>::max());
+  EXPECT_EQ(moved.digits, "5");
+  EXPECT_EQ(toText(roundHalfAway(moved, 2)), "0.00");
+}
+
 TEST(Decimal, FromIntegerCoversTheWholeRange) {
   EXPECT_EQ(toText(Decimal::fromInteger(0)), "0");
   EXPECT_EQ(toText(Decimal::fromInteger(-7)), "-7");

@@ -417,7 +417,7 @@ TEST_F(Hash2xmlFrames, AListHandedToXmltextRunsThroughALibraryFrame) {
   HASH2XML("R", root);
   ASSERT_EQ(gRecorded.size(), 1u);
   EXPECT_EQ(gRecorded[0].frames,
-            (std::vector<std::string>{"XMLTEXT(line)", "HB_EXECFROMARRAY(0)", "HASH2XML(line)", "HASH2XML(line)"}));
+            (std::vector<std::string>{"XMLTEXT(line)", "CALL(0)", "HASH2XML(line)", "HASH2XML(line)"}));
   EXPECT_EQ(gRecorded[0].argCount, 3u);
 }
 

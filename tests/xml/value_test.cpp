@@ -68,10 +68,10 @@ TEST(XmlNode, AbsentKeyAndBadPositionRaiseBoundErrors) {
   const Case cases[] = {
       {"absent key", [&] { node.get("B"); }, "array access"},
       {"key differing in case", [&] { node.get("a"); }, "array access"},
-      {"position 0", [&] { node.keyAt(0); }, "HB_HKEYAT"},
-      {"position past the end", [&] { node.keyAt(2); }, "HB_HKEYAT"},
-      {"negative position", [&] { node.keyAt(-1); }, "HB_HKEYAT"},
-      {"key of an empty node", [] { XmlNode().keyAt(1); }, "HB_HKEYAT"},
+      {"position 0", [&] { node.keyAt(0); }, "KEYAT"},
+      {"position past the end", [&] { node.keyAt(2); }, "KEYAT"},
+      {"negative position", [&] { node.keyAt(-1); }, "KEYAT"},
+      {"key of an empty node", [] { XmlNode().keyAt(1); }, "KEYAT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

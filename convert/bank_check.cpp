@@ -1,0 +1,329 @@
+#include "convert/bank_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+
+#include "convert/field_reading.h"
+#include "convert/payment_block.h"
+#include "convert/written_text.h"
+#include "errors/frame.h"
+#include "sepa/creditor_reference.h"
+#include "sepa/iban.h"
+#include "xml/xmltext.h"
+
+namespace pervedra {
+namespace {
+
+// The cut that the conversion gives each text field the rules look at (0:
+// written whole), and whether SEPATXT comes before it.
+constexpr std::size_t cutOf(std::size_t field) {
+  switch (field) {
+    case 1: case 7: case 9: case 12: case 15: case 20: case 23: return 35;
+    case 6: case 11: case 14: case 19: return 70;
+    case 24: return 140;
+    default: return 0;
+  }
+}
+constexpr Normalisation normalisationOf(std::size_t field) {
+  const bool sepa = field == 1 || field == 7 || field == 9 || field == 12 || field == 15 || field == 20;
+  return sepa ? Normalisation::Sepa : Normalisation::None;
+}
+
+// The amount field without its leading and trailing spaces: all the
+// conversion reads, when it is digits alone.
+std::string_view amountField(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+bool isDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// A payment line as the rules see it. Rules ask about the same fields again
+// and again (whether field 9 is empty decides about fields 7 and 9, five
+// IBAN rules look at one IBAN): each answer is worked out once per line.
+class CheckedLine {
+ public:
+  explicit CheckedLine(const PaymentLine& line) : line_(line) {
+    empty_.fill(kUnknown);
+    iban_.fill(kUnknown);
+  }
+  std::string_view field(std::size_t number) const { return line_.field(number); }
+  bool isEmpty(std::size_t number) const {
+    if (empty_[number] == kUnknown) empty_[number] = isEmptyField(field(number));
+    return empty_[number] != 0;
+  }
+  IbanStatus ibanStatusOf(std::size_t field) const;
+  // The amount (field 21) without its leading and trailing spaces, all that
+  // the conversion reads when it is digits alone; and whether it is.
+  std::string_view amount() const {
+    if (!amountKnown_) {
+      amount_ = amountField(field(21));
+      amountIsDigits_ = isDigits(amount_);
+      amountKnown_ = true;
+    }
+    return amount_;
+  }
+  bool amountIsDigits() const {
+    amount();
+    return amountIsDigits_;
+  }
+
+ private:
+  static constexpr std::uint8_t kUnknown = 0xFF;
+  const PaymentLine& line_;
+  mutable std::array<std::uint8_t, kPaymentLineFields + 1> empty_;
+  mutable std::array<std::uint8_t, kPaymentLineFields + 1> iban_;
+  mutable std::string_view amount_;
+  mutable bool amountKnown_ = false, amountIsDigits_ = false;
+};
+
+// Whether the conversion writes an element for `field` at all: identifications
+// and ultimate parties only with what they belong to, the purpose only
+// without a reference.
+bool isWritten(const CheckedLine& line, std::size_t field) {
+  switch (field) {
+    case 7: return line.isEmpty(9);
+    case 9: case 11: case 19: case 23: return !line.isEmpty(field);
+    case 12: return !line.isEmpty(11) && !line.isEmpty(12);
+    case 20: return !line.isEmpty(19) && !line.isEmpty(20);
+    case 24: return line.isEmpty(23) && !line.isEmpty(24);
+    default: return true;
+  }
+}
+
+// The text of a field that is not normalised as its element would hold it.
+std::string_view written(const CheckedLine& line, std::size_t field) {
+  return writtenPart(line.field(field), cutOf(field));
+}
+
+IbanStatus CheckedLine::ibanStatusOf(std::size_t number) const {
+  if (iban_[number] == kUnknown) iban_[number] = static_cast<std::uint8_t>(ibanStatus(written(*this, number)));
+  return static_cast<IbanStatus>(iban_[number]);
+}
+
+bool isElementEmpty(const CheckedLine& line, std::size_t field) {
+  if (normalisationOf(field) == Normalisation::None) return written(line, field).empty();
+  return isWrittenEmpty(line.field(field), cutOf(field), Normalisation::Sepa);
+}
+
+template <IbanStatus status>
+bool ibanIs(const CheckedLine& line, std::size_t field) {
+  return line.ibanStatusOf(field) == status;
+}
+
+bool amountIsMissing(const CheckedLine& line, std::size_t) { return line.amount().empty(); }
+bool amountIsNotDigits(const CheckedLine& line, std::size_t) {
+  return !line.amount().empty() && !line.amountIsDigits();
+}
+bool amountIsZero(const CheckedLine& line, std::size_t) {
+  return line.amountIsDigits() && line.amount().find_first_not_of('0') == std::string_view::npos;
+}
+// Over 999,999,999.99: more than 11 digits of cents without leading zeros.
+bool amountIsTooLarge(const CheckedLine& line, std::size_t) {
+  const std::string_view text = line.amount();
+  return line.amountIsDigits() && text.size() - std::min(text.find_first_not_of('0'), text.size()) > 11;
+}
+
+bool currencyIsNotEuro(const CheckedLine& line, std::size_t field) {
+  const std::string_view currency = written(line, field);
+  return !currency.empty() && currency != "EUR";
+}
+
+// The schemas' date type has no year zero.
+bool dateIsMissing(const CheckedLine& line, std::size_t field) {
+  const Date date = readDate(line.field(field));
+  return date.isEmpty() || date.year == 0;
+}
+
+bool isEmptyWhereWritten(const CheckedLine& line, std::size_t field) {
+  return isWritten(line, field) && isElementEmpty(line, field);
+}
+
+bool referenceIsNotCreditorReference(const CheckedLine& line, std::size_t field) {
+  if (!isWritten(line, field)) return false;
+  const CreditorReferenceStatus status = creditorReferenceStatus(written(line, field));
+  return status != CreditorReferenceStatus::Valid && status != CreditorReferenceStatus::NotCreditorReference;
+}
+
+// The set of fields a rule looks at, one bit per field number.
+using FieldSet = std::uint32_t;
+constexpr FieldSet fields(std::initializer_list<int> numbers) {
+  FieldSet set = 0;
+  for (int n : numbers) set |= FieldSet{1} << n;
+  return set;
+}
+
+// Which formats a rule holds for: both, or only those that write empty
+// elements (pain.001.001.03), whose schema refuses them.
+enum class Formats { Both, WritingEmpty };
+
+struct LineRule {
+  FieldSet fields;
+  Formats formats;
+  bool (*holds)(const CheckedLine& line, std::size_t field);
+  std::string_view text;
+};
+
+// What the bank refuses in a payment line. For each field the first rule
+// that holds, in this order, is its one finding. The texts are UTF-8, the
+// form in which the console and the message box take them: they never meet
+// the Windows-1257 texts of the payment file.
+constexpr LineRule kLineRules[] = {
+    {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::Empty>, "Nenurodyta sąskaita. Įrašykite IBAN."},
+    {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::BadForm>,
+     "Sąskaita ne IBAN formos (2 raidės, 2 skaitmenys, iki 30 raidžių ar skaitmenų, be tarpų)."},
+    {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::UnknownCountry>,
+     "Nežinomas IBAN šalies kodas. Patikrinkite pirmąsias dvi raides."},
+    {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::WrongLength>,
+     "IBAN ilgis netinka šaliai. Patikrinkite, ar nepraleistas ar nepridėtas ženklas."},
+    {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::WrongCheckDigits>,
+     "Neteisingi IBAN kontroliniai skaitmenys. Patikrinkite numerį."},
+    {fields({21}), Formats::Both, amountIsMissing, "Nenurodyta suma. Įrašykite ją centais (1250 = 12,50 EUR)."},
+    {fields({21}), Formats::Both, amountIsNotDigits,
+     "Suma rašoma centais, vien skaitmenimis (1250 = 12,50 EUR), be ženklo, taško, kablelio ir teksto."},
+    {fields({21}), Formats::Both, amountIsZero, "Suma lygi nuliui. Įrašykite sumą centais."},
+    {fields({21}), Formats::Both, amountIsTooLarge, "Suma didesnė nei 999 999 999,99 EUR. Patikrinkite ją (rašoma centais)."},
+    {fields({22}), Formats::Both, currencyIsNotEuro,
+     "Valiuta ne EUR: SEPA mokėjimai tik eurais. Įrašykite EUR arba palikite tuščią."},
+    {fields({3}), Formats::Both, dateIsMissing,
+     "Nenurodyta arba neteisinga data. Įrašykite ją aštuoniais skaitmenimis, pvz., 20260615."},
+    {fields({6}), Formats::Both, isEmptyWhereWritten,
+     "Tuščias mokėtojo vardas ar pavadinimas (į failą dedami pirmieji 70 ženklų)."},
+    {fields({14}), Formats::Both, isEmptyWhereWritten,
+     "Tuščias gavėjo vardas ar pavadinimas (į failą dedami pirmieji 70 ženklų)."},
+    {fields({1}), Formats::WritingEmpty, isEmptyWhereWritten,
+     "Tuščias dokumento numeris, o pain.001.001.03 jo reikalauja. Įrašykite jį arba rinkitės pain.001.001.09."},
+    {fields({7, 12, 15, 20}), Formats::WritingEmpty, isEmptyWhereWritten,
+     "Tuščias asmens ar įmonės kodas, o pain.001.001.03 jo reikalauja. Įrašykite jį arba rinkitės pain.001.001.09."},
+    {fields({9}), Formats::WritingEmpty, isEmptyWhereWritten,
+     "Kliento identifikatorius faile būtų tuščias, o pain.001.001.03 to neleidžia. Pataisykite jį arba rinkitės "
+     "pain.001.001.09."},
+    {fields({11, 19, 23, 24}), Formats::Both, isEmptyWhereWritten,
+     "Lauko pradžioje per daug tarpų: faile jis būtų tuščias. Ištrinkite tarpus pradžioje."},
+    {fields({23}), Formats::Both, referenceIsNotCreditorReference,
+     "Neteisinga RF nuoroda: patikrinkite kontrolinius skaitmenis, ilgį (iki 25 ženklų), ar nėra tarpų."},
+};
+
+// The rules of each field, in table order: the check walks fields, not rules.
+constexpr std::size_t kMaxRulesPerField = 8;
+struct FieldRules {
+  std::array<std::uint8_t, kMaxRulesPerField> rules{};
+  std::size_t count = 0;
+};
+constexpr std::array<FieldRules, kPaymentLineFields + 1> rulesByField() {
+  std::array<FieldRules, kPaymentLineFields + 1> byField{};
+  for (std::size_t r = 0; r < std::size(kLineRules); ++r) {
+    for (std::size_t f = 1; f <= kPaymentLineFields; ++f) {
+      if (kLineRules[r].fields & (FieldSet{1} << f)) {
+        if (byField[f].count == kMaxRulesPerField) throw "too many rules for one field";
+        byField[f].rules[byField[f].count++] = static_cast<std::uint8_t>(r);
+      }
+    }
+  }
+  return byField;
+}
+constexpr std::array<FieldRules, kPaymentLineFields + 1> kRulesByField = rulesByField();
+
+bool appliesTo(Formats formats, const MessageFormat& format) {
+  return formats == Formats::Both || !format.leavesOutEmpty;
+}
+
+// The group's control sum as the conversion adds it up, the plain sum of
+// the rounded amounts. Amounts of digits alone, the usual case, add up as
+// whole cents; any other is read as the conversion reads it.
+class ControlSum {
+ public:
+  void add(std::string_view field) {
+    const std::string_view digits = amountField(field);
+    if (digits.size() <= 15 && isDigits(digits)) {
+      long long cents = 0;
+      for (char c : digits) cents = cents * 10 + (c - '0');
+      cents_ += cents;
+      if (cents_ > kFlushAbove) flush();
+      return;
+    }
+    rest_ = pervedra::add(rest_, readAmount(field));
+  }
+  // The digits of the sum written with two decimals.
+  std::size_t writtenDigits() {
+    flush();
+    std::size_t digits = 0;
+    for (char c : amountText(rest_)) digits += c >= '0' && c <= '9';
+    return digits;
+  }
+
+ private:
+  // Room for one more amount of 15 digits before a long long overflows.
+  static constexpr long long kFlushAbove = 9'000'000'000'000'000'000 - 1'000'000'000'000'000;
+  void flush() {
+    rest_ = pervedra::add(rest_, shiftRight(Decimal::fromInteger(cents_), 2));
+    cents_ = 0;
+  }
+  long long cents_ = 0;
+  Decimal rest_;
+};
+
+struct FileRule {
+  bool (*holds)(ControlSum& sum);
+  std::string_view text;
+};
+
+// What the bank refuses in the file as a whole.
+const FileRule kFileRules[] = {
+    {[](ControlSum& sum) { return sum.writtenDigits() > 18; },
+     "Bendra failo suma turi daugiau nei 18 skaitmenų. Padalykite mokėjimus į kelis failus."},
+};
+
+}  // namespace
+
+void writeValueText(ValueTextWriter& out, const Finding& finding) {
+  out.append("{");
+  writeValueText(out, static_cast<unsigned long long>(finding.line));
+  out.append(", ");
+  writeValueText(out, static_cast<unsigned long long>(finding.field));
+  out.append(", ");
+  writeValueText(out, finding.text);
+  out.append("}");
+}
+
+void writeValueText(ValueTextWriter& out, const std::vector<Finding>& findings) {
+  out.append("{");
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    if (i > 0) out.append(", ");
+    writeValueText(out, findings[i]);
+  }
+  out.append("}");
+}
+
+std::vector<Finding> checkPayments(const PaymentFile& file, const MessageFormat& format, Here here) {
+  std::vector<Finding> findings;
+  Frame frame(here, "CHECKPAYMENTS", {file, format}, {findings});
+  ControlSum sum;
+  for (const PaymentLine& paymentLine : file) {
+    const CheckedLine line(paymentLine);
+    for (std::size_t field = 1; field <= kPaymentLineFields; ++field) {
+      const FieldRules& rules = kRulesByField[field];
+      for (std::size_t i = 0; i < rules.count; ++i) {
+        const LineRule& rule = kLineRules[rules.rules[i]];
+        if (appliesTo(rule.formats, format) && rule.holds(line, field)) {
+          findings.push_back({paymentLine.fileLine(), field, rule.text});
+          break;
+        }
+      }
+    }
+    sum.add(paymentLine.field(21));
+  }
+  for (const FileRule& rule : kFileRules) {
+    if (rule.holds(sum)) findings.push_back({0, 0, rule.text});
+  }
+  return findings;
+}
+
+}  // namespace pervedra

@@ -1,0 +1,45 @@
+#pragma once
+// ISO 7064 mod 97-10, the checksum of IBANs and ISO 11649 creditor references.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace pervedra {
+
+// The value of each byte in the checksum: 0-9 for digits, 10-35 for letters
+// of either case, kNotAlphanumeric for every other byte.
+inline constexpr std::uint8_t kNotAlphanumeric = 0xFF;
+inline constexpr std::array<std::uint8_t, 256> kAlphanumericValues = [] {
+  std::array<std::uint8_t, 256> values{};
+  values.fill(kNotAlphanumeric);
+  for (int c = '0'; c <= '9'; ++c) values[c] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'A'; c <= 'Z'; ++c) values[c] = values[c + 32] = static_cast<std::uint8_t>(c - 'A' + 10);
+  return values;
+}();
+
+// The remainder modulo 97 of `text` with its first four characters moved to
+// the end (the mark or country and the check digits), each digit read as
+// itself and each letter, in either case, as the two digits 10 ... 35. A
+// valid number leaves 1. Every character must be a letter or a digit.
+constexpr unsigned rotatedMod97(std::string_view text) {
+  // The digits gather in 64 bits and are reduced only before they could
+  // overflow: a division per fifteen digits or so, not one per character.
+  std::uint64_t number = 0;
+  auto add = [&number](char c) {
+    if (number >= 100'000'000'000'000'000) number %= 97;
+    const std::uint8_t value = kAlphanumericValues[static_cast<unsigned char>(c)];
+    number = number * (value < 10 ? 10 : 100) + value;
+  };
+  for (char c : text.substr(4)) add(c);
+  for (char c : text.substr(0, 4)) add(c);
+  return static_cast<unsigned>(number % 97);
+}
+
+static_assert(rotatedMod97("LT121000011101001000") == 1);
+static_assert(rotatedMod97("RF18539007547034") == 1);
+static_assert(rotatedMod97("RU0304452522540817810538091310419") == 1);
+static_assert(rotatedMod97("LC55HEMM000100010012001200023015") == 1);
+static_assert(rotatedMod97("LT131000011101001000") == 2);
+
+}  // namespace pervedra

@@ -1,0 +1,53 @@
+#include "sepa/creditor_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pervedra {
+namespace {
+
+struct Case {
+  std::string text;
+  CreditorReferenceStatus status;
+};
+
+TEST(CreditorReference, StatusOfEachKindOfText) {
+  const Case cases[] = {
+      // Valid references: the standard's example, the shortest (one
+      // character) and the longest (25 in all), letters in either case.
+      {"RF18539007547034", CreditorReferenceStatus::Valid},
+      {"RF18000000000539007547034", CreditorReferenceStatus::Valid},
+      {"RF712348231", CreditorReferenceStatus::Valid},
+      {"RF45G72UUR", CreditorReferenceStatus::Valid},
+      {"RF45g72uur", CreditorReferenceStatus::Valid},
+      {"RF741", CreditorReferenceStatus::Valid},
+      // One digit changed, two swapped.
+      {"RF19539007547034", CreditorReferenceStatus::WrongCheckDigits},
+      {"RF18539007547035", CreditorReferenceStatus::WrongCheckDigits},
+      {"RF18539007574034", CreditorReferenceStatus::WrongCheckDigits},
+      // Nothing after the check digits, or more than 25 characters.
+      {"RF18", CreditorReferenceStatus::BadLength},
+      {"RF180000000000539007547034", CreditorReferenceStatus::BadLength},
+      // Spaces (the printed form) and signs are not allowed.
+      {"RF18 5390 0754 7034", CreditorReferenceStatus::BadCharacter},
+      {"RF18539007547034 ", CreditorReferenceStatus::BadCharacter},
+      {"RF18-539007547034", CreditorReferenceStatus::BadCharacter},
+      {"RF18\xE0", CreditorReferenceStatus::BadCharacter},
+      // Other references: no RF mark with two digits.
+      {"", CreditorReferenceStatus::NotCreditorReference},
+      {"RF", CreditorReferenceStatus::NotCreditorReference},
+      {"RF1", CreditorReferenceStatus::NotCreditorReference},
+      {"RFX8539007547034", CreditorReferenceStatus::NotCreditorReference},
+      {"rf18539007547034", CreditorReferenceStatus::NotCreditorReference},
+      {" RF18539007547034", CreditorReferenceStatus::NotCreditorReference},
+      {"SF-2026/118", CreditorReferenceStatus::NotCreditorReference},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(creditorReferenceStatus(c.text), c.status) << "[" << c.text << "]";
+    EXPECT_EQ(isValidCreditorReference(c.text), c.status == CreditorReferenceStatus::Valid) << "[" << c.text << "]";
+  }
+}
+
+}  // namespace
+}  // namespace pervedra
