@@ -4,10 +4,12 @@
 
 #include <filesystem>
 
+#include "app/about.h"
 #include "app/win_command_line.h"
 #include "convert/format_choice.h"
 #include "convert/mokesis2sepa.h"
 #include "errors/frame.h"
+#include "platform/system.h"
 #include "resources/resource_ids.h"
 
 namespace pervedra {
@@ -101,6 +103,8 @@ void buildSystemMenu(HWND dialog, const MessageFormat& chosen) {
     AppendMenuW(menu, MF_STRING, formatCommand(i), label.c_str());
   }
   checkFormatItem(dialog, chosen);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, IDM_ABOUT, L"Apie Pervedra\u2026");
 }
 
 // The user picked `format` in the system menu: it becomes the format of the
@@ -142,6 +146,8 @@ INT_PTR DIALOGFUNC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, Here
     case WM_SYSCOMMAND:
       // The system's own commands (move, close) go on to the dialog manager.
       if (const MessageFormat* format = formatOfCommand(wParam)) chooseFormat(dialog, *format);
+      if ((wParam & 0xFFF0) == IDM_ABOUT)
+        currentSystem().showMessage(aboutCaption(), aboutText(chosenFormat(dialog)), MessageIcon::Information);
       break;
     case WM_CLOSE:
       EndDialog(dialog, 0);

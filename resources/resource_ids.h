@@ -13,3 +13,5 @@
 // menu uses itself. One per message format, 0x10 apart, in the order of the
 // formats.
 #define IDM_FORMAT_FIRST 0x0100
+// "Apie Pervedra…", the last item of the system menu.
+#define IDM_ABOUT 0x0200

@@ -28,6 +28,7 @@ echo "== Windows cross build and tests under Wine"
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=MinSizeRel -DPERVEDRA_WERROR=ON
 cmake --build build/windows -j"$jobs"
+cmake --build build/windows --target package
 if [ -f build/windows/CTestTestfile.cmake ]; then
   scripts/with-xvfb.sh ctest --test-dir build/windows --output-on-failure
 fi

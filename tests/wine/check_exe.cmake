@@ -31,6 +31,7 @@ endif()
 
 file(SIZE ${EXE} size)
 message(STATUS "pervedra.exe: ${size} bytes")
-if(size GREATER 2000000)
-  message(FATAL_ERROR "pervedra.exe has grown to ${size} bytes")
+# Under 1 MB: a quick download, and the size users have known.
+if(size GREATER_EQUAL 1048576)
+  message(FATAL_ERROR "pervedra.exe has grown to ${size} bytes, 1 MB or more")
 endif()

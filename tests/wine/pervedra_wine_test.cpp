@@ -31,6 +31,7 @@ const std::wstring kBankRefuses =
     L"Ta\u010Diau bankas \u0161io failo nepriims. Pataisykite mok\u0117jim\u0173 fail\u0105 ir formuokite i\u0161 naujo:";
 const std::wstring kFormat03 = L"pain.001.001.03 (ISO 20022, 2009)";
 const std::wstring kFormat09 = L"pain.001.001.09 (ISO 20022, 2019)";
+const std::wstring kAbout = L"Apie Pervedra\u2026";
 
 // The user's stored format choice: HKEY_CURRENT_USER\Software\Pervedra, value
 // Formatas. The Wine prefix is the tests' own, shared by the scenarios.
@@ -205,13 +206,16 @@ void convertFile(const Setup& setup, const std::wstring& folderName) {
   check(!storedFormat(), "converting stores no format choice");
 }
 
-// The format items at the end of the system menu: a separator, then one
-// radio item per format with exactly its text; `checked` carries the bullet.
+// The items at the end of the system menu: a separator, then one radio item
+// per format with exactly its text (`checked` carries the bullet), a
+// separator and "Apie Pervedra…" last.
 void checkFormatItems(const Program& program, HWND dialog, const std::wstring& checked, std::string_view what) {
   const std::vector<MenuItem> items = program.systemMenuItems(dialog);
-  if (!check(items.size() >= 3, std::string(what) + ": the system menu holds the format items")) return;
-  const MenuItem* tail = items.data() + items.size() - 3;
+  if (!check(items.size() >= 5, std::string(what) + ": the system menu holds the format items")) return;
+  const MenuItem* tail = items.data() + items.size() - 5;
   check(tail[0].separator, std::string(what) + ": a separator comes first");
+  check(tail[3].separator, std::string(what) + ": a separator after the formats");
+  checkEqual(tail[4].text, kAbout, std::string(what) + ": the About item is last");
   checkEqual(tail[1].text, kFormat03, std::string(what) + ": the 2009 item");
   checkEqual(tail[2].text, kFormat09, std::string(what) + ": the 2019 item");
   // CheckMenuRadioItem gives the checked item the radio bullet and clears
@@ -223,6 +227,29 @@ void checkFormatItems(const Program& program, HWND dialog, const std::wstring& c
   for (int i = 1; i <= 2; ++i) {
     check(tail[i].id < 0xF000 && (tail[i].id & 0xF) == 0, std::string(what) + ": a command the system menu can carry");
   }
+}
+
+// "Apie Pervedra…" from the system menu: a box with the version, both formats
+// with `chosen` marked and the support address; OK closes it and the dialog
+// stays.
+void showAbout(const Program& program, HWND dialog, const std::wstring& chosen) {
+  UINT about = 0;
+  for (const MenuItem& item : program.systemMenuItems(dialog))
+    if (item.text == kAbout) about = item.id;
+  if (!check(about != 0, "the system menu has the About item")) return;
+  // Posted: the box is modal.
+  PostMessageW(dialog, WM_SYSCOMMAND, about, 0);
+  HWND box = program.waitDialog(L"Apie Pervedra");
+  if (!check(box != nullptr, "About: a box appears")) return;
+  const std::wstring shown = text(GetDlgItem(box, kMessageText));
+  check(shown.rfind(L"Pervedra " PERVEDRA_VERSION_W L"\n", 0) == 0, "About: the version first");
+  check(shown.find(L"  " + chosen + L" \u2013 pasirinktas\n") != std::wstring::npos, "About: the chosen format is marked");
+  check(shown.find(L"  " + (chosen == kFormat03 ? kFormat09 : kFormat03) + L"\n") != std::wstring::npos,
+        "About: the other format is listed");
+  check(shown.find(L"Pagalba: " PERVEDRA_SUPPORT_EMAIL_W) != std::wstring::npos, "About: the support address");
+  press(GetDlgItem(box, IDOK));
+  check(waitUntil([&] { return !IsWindow(box); }), "About: OK closes it");
+  check(IsWindow(dialog) && program.running(), "About: the dialog stays open");
 }
 
 // Picks the format item with text `label` from the system menu, as a click on it does.
@@ -265,12 +292,14 @@ void formatChoice(const Setup& setup) {
     check(!storedFormat(), "choosing the format already chosen stores nothing");
 
     // As a user: Alt+Space opens the system menu; Up goes round from the
-    // first item to the last, the 2019 one; Enter picks it.
+    // first item to the last, "Apie Pervedra…", and once more (over the
+    // separator) to the 2019 one; Enter picks it.
     PostMessageW(dialog, WM_SYSKEYDOWN, VK_SPACE, 1 | (KF_ALTDOWN << 16));
     HWND popup = nullptr;
     waitUntil([&] { return (popup = program.findWindow(L"#32768")) != nullptr; }, 5000);
     if (check(popup != nullptr, "Alt+Space opens the system menu")) {
       check(saveScreenshot(popup, setup.work + L"\\system-menu.bmp"), "screenshot of the menu saved");
+      PostMessageW(popup, WM_KEYDOWN, VK_UP, 1);
       PostMessageW(popup, WM_KEYDOWN, VK_UP, 1);
       PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 1);
       check(waitUntil([&] { return !IsWindowVisible(popup); }, 5000), "Enter closes the menu");
@@ -278,6 +307,7 @@ void formatChoice(const Setup& setup) {
     check(waitUntil([&] { return storedFormat().has_value(); }, 5000), "picking an item stores a choice");
     checkFormatItems(program, dialog, kFormat09, "after choosing 2019");
     check(storedFormat() == L"pain.001.001.09", "the choice is stored under HKCU\\Software\\Pervedra, Formatas");
+    showAbout(program, dialog, kFormat09);
     press(GetDlgItem(dialog, kConvert));
     answerMessage(program, kMessageCaption, kCreated + output, "convert as pain.001.001.09");
     check(program.waitExit() == 0, "the dialog closes after OK, exit code 0");

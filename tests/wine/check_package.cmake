@@ -1,0 +1,46 @@
+# cmake -DZIP=pervedra-V-win64.zip -DEXE=pervedra.exe -DWORK=dir -P check_package.cmake
+# The release archive holds exactly the two programs, the example payment
+# file and the guide; its pervedra.exe is the one the Wine tests drove, and
+# the guide is UTF-8 with a byte-order mark and CR LF line ends (Notepad).
+if(NOT EXISTS "${ZIP}")
+  message(FATAL_ERROR "${ZIP} is missing: build the target 'package' first")
+endif()
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf "${ZIP}" OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot list ${ZIP}")
+endif()
+string(REGEX REPLACE "\r?\n$" "" listing "${listing}")
+string(REGEX REPLACE "\r?\n" ";" names "${listing}")
+list(SORT names)
+set(expected NAUDOJIMAS.txt birzelis.mokesis pervedra-cli.exe pervedra.exe)
+list(SORT expected)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "the archive holds [${names}], expected [${expected}]")
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${ZIP}" WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot unpack ${ZIP}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/pervedra.exe" "${EXE}" RESULT_VARIABLE differs)
+if(differs)
+  message(FATAL_ERROR "the archive's pervedra.exe is not ${EXE}")
+endif()
+
+file(READ "${WORK}/NAUDOJIMAS.txt" guide HEX)
+if(NOT guide MATCHES "^efbbbf")
+  message(FATAL_ERROR "NAUDOJIMAS.txt has no UTF-8 byte-order mark")
+endif()
+# Every line feed follows a carriage return: no byte pair "xx0a" with xx != 0d
+# at an even (byte) position.
+string(REGEX MATCHALL "(..)" bytes "${guide}")
+set(previous "")
+foreach(byte ${bytes})
+  if(byte STREQUAL "0a" AND NOT previous STREQUAL "0d")
+    message(FATAL_ERROR "NAUDOJIMAS.txt has a line feed without carriage return")
+  endif()
+  set(previous ${byte})
+endforeach()
+message(STATUS "${ZIP}: ${names}")
