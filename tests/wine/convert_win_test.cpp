@@ -38,7 +38,8 @@ bool convert(const std::filesystem::path& input) {
 }
 
 void run() {
-  const std::string payment = testing::paymentLine({{1, "DOK1"}, {21, "1250"}});
+  // A payment the bank takes: the conversion then confirms, as these checks expect.
+  const std::string payment = testing::paymentLine(testing::goodPaymentWith({{1, "DOK1"}, {21, "1250"}}));
 
   // A file name holding a lone surrogate: the file is written, and the
   // confirmation shows the replacement character where the surrogate was.
