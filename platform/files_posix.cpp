@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files_posix.h"
 #include "platform/native.h"
 
 namespace pervedra::native {
@@ -39,6 +40,8 @@ class Descriptor {
   int fd_;
 };
 
+}  // namespace
+
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kMaxChunk));
@@ -48,8 +51,6 @@ bool writeAll(int fd, std::string_view bytes) {
   }
   return true;
 }
-
-}  // namespace
 
 void adviseLargeBuffer(void* data, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE

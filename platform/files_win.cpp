@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/native.h"
-#include "platform/paths_win.h"
+#include "platform/files_win.h"
 
 namespace pervedra::native {
 namespace {
@@ -36,16 +36,6 @@ class Handle {
   HANDLE handle_;
 };
 
-bool writeAll(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD chunk = static_cast<DWORD>(std::min(bytes.size(), kMaxChunk));
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
-    bytes.remove_prefix(written);
-  }
-  return true;
-}
-
 // The volume and the index of the file on it, which no other name, link or
 // stream of the file changes; false when it cannot be opened.
 bool identityOf(const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& info) {
@@ -55,6 +45,16 @@ bool identityOf(const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& i
 }
 
 }  // namespace
+
+bool writeAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD chunk = static_cast<DWORD>(std::min(bytes.size(), kMaxChunk));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
 
 // `path` made absolute as the system would resolve it; `path` itself when
 // that fails.

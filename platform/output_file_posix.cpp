@@ -9,24 +9,12 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/files_posix.h"
 #include "platform/output_file.h"
 #include "platform/pending_file.h"
 
 namespace pervedra::native {
 namespace {
-
-// Linux moves at most about 2 GiB in one write call.
-constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kMaxChunk));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 // A folder's entry for a renamed file is durable only once the folder is synced.
 void syncFolder(const std::filesystem::path& folder) {

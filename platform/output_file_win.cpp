@@ -7,24 +7,11 @@
 #include <string>
 
 #include "platform/output_file.h"
-#include "platform/paths_win.h"
+#include "platform/files_win.h"
 #include "platform/pending_file.h"
 
 namespace pervedra::native {
 namespace {
-
-// WriteFile moves at most a DWORD of bytes per call.
-constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
-
-bool writeAll(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD chunk = static_cast<DWORD>(std::min(bytes.size(), kMaxChunk));
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
-    bytes.remove_prefix(written);
-  }
-  return true;
-}
 
 class WinOutputFile final : public OutputFile {
  public:

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/native.h"
+#include "platform/registry_win.h"
 #include "xml/codepage.h"
 
 namespace pervedra::native {
@@ -26,26 +27,7 @@ std::string commandLine() {
 // A text value under HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion, read
 // in the 64-bit view. Only REG_SZ counts; one terminating zero is dropped.
 std::optional<std::string> osVersionValue(std::string_view name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0,
-                    KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
-    return std::nullopt;
-  std::wstring valueName = widen(name);
-  std::optional<std::string> result;
-  DWORD type = 0, bytes = 0;
-  if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS && type == REG_SZ) {
-    std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
-    DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-    if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) ==
-            ERROR_SUCCESS &&
-        type == REG_SZ) {
-      std::size_t length = size / sizeof(wchar_t);
-      if (length > 0 && value[length - 1] == L'\0') --length;
-      result = toCp1257(value.data(), length);
-    }
-  }
-  RegCloseKey(key);
-  return result;
+  return registryText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", KEY_WOW64_64KEY, name);
 }
 
 std::optional<std::string> computerName() {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/native.h"
+#include "platform/registry_win.h"
 #include "xml/codepage.h"
 
 namespace pervedra::native {
@@ -18,26 +19,8 @@ std::wstring wide(std::string_view cp1257) {
 
 }  // namespace
 
-// Only REG_SZ counts; one terminating zero is dropped.
 std::optional<std::string> storedSetting(std::string_view name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return std::nullopt;
-  const std::wstring valueName = wide(name);
-  std::optional<std::string> result;
-  DWORD type = 0, bytes = 0;
-  if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS && type == REG_SZ) {
-    std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
-    DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-    if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) ==
-            ERROR_SUCCESS &&
-        type == REG_SZ) {
-      std::size_t length = size / sizeof(wchar_t);
-      if (length > 0 && value[length - 1] == L'\0') --length;
-      result = utf16ToCp1257(std::u16string_view(reinterpret_cast<const char16_t*>(value.data()), length));
-    }
-  }
-  RegCloseKey(key);
-  return result;
+  return registryText(HKEY_CURRENT_USER, kKey, 0, name);
 }
 
 bool storeSetting(std::string_view name, std::string_view value) {

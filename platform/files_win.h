@@ -1,13 +1,19 @@
 #pragma once
-// Path forms on Windows, shared by the file services: absolute paths, the
-// long-path form that reaches past MAX_PATH, and whether a file may be
-// deleted now.
+// What the Windows file services share: whole writes through one handle,
+// absolute paths, the long-path form that reaches past MAX_PATH, and whether
+// a file may be deleted now.
+
+#include <windows.h>
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace pervedra::native {
+
+// Writes all of `bytes` to `file`, a DWORD's worth at most per call.
+// Returns false when a write fails (a full disk, a quota).
+bool writeAll(HANDLE file, std::string_view bytes);
 
 // `path` made absolute as the system would resolve it; `path` itself when
 // that fails.
