@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "convert/field_reading.h"
-#include "convert/payment_block.h"
+#include "convert/batch_totals.h"
 #include "convert/written_text.h"
 #include "errors/frame.h"
 #include "sepa/creditor_reference.h"
@@ -235,49 +235,21 @@ bool appliesTo(Formats formats, const MessageFormat& format) {
   return formats == Formats::Both || !format.leavesOutEmpty;
 }
 
-// The group's control sum as the conversion adds it up, the plain sum of
-// the rounded amounts. Amounts of digits alone, the usual case, add up as
-// whole cents; any other is read as the conversion reads it.
-class ControlSum {
- public:
-  void add(std::string_view field) {
-    const std::string_view digits = amountField(field);
-    if (digits.size() <= 15 && isDigits(digits)) {
-      long long cents = 0;
-      for (char c : digits) cents = cents * 10 + (c - '0');
-      cents_ += cents;
-      if (cents_ > kFlushAbove) flush();
-      return;
-    }
-    rest_ = pervedra::add(rest_, readAmount(field));
-  }
-  // The digits of the sum written with two decimals.
-  std::size_t writtenDigits() {
-    flush();
-    std::size_t digits = 0;
-    for (char c : amountText(rest_)) digits += c >= '0' && c <= '9';
-    return digits;
-  }
-
- private:
-  // Room for one more amount of 15 digits before a long long overflows.
-  static constexpr long long kFlushAbove = 9'000'000'000'000'000'000 - 1'000'000'000'000'000;
-  void flush() {
-    rest_ = pervedra::add(rest_, shiftRight(Decimal::fromInteger(cents_), 2));
-    cents_ = 0;
-  }
-  long long cents_ = 0;
-  Decimal rest_;
-};
+// The digits of the control sum written with two decimals.
+std::size_t writtenDigits(const BatchTotals& totals) {
+  std::size_t digits = 0;
+  for (char c : amountText(totals.total())) digits += c >= '0' && c <= '9';
+  return digits;
+}
 
 struct FileRule {
-  bool (*holds)(ControlSum& sum);
+  bool (*holds)(const BatchTotals& totals);
   std::string_view text;
 };
 
 // What the bank refuses in the file as a whole.
 const FileRule kFileRules[] = {
-    {[](ControlSum& sum) { return sum.writtenDigits() > 18; },
+    {[](const BatchTotals& totals) { return writtenDigits(totals) > 18; },
      "Bendra failo suma turi daugiau nei 18 skaitmenų. Padalykite mokėjimus į kelis failus."},
 };
 
@@ -302,10 +274,11 @@ void writeValueText(ValueTextWriter& out, const std::vector<Finding>& findings) 
   out.append("}");
 }
 
-std::vector<Finding> checkPayments(const PaymentFile& file, const MessageFormat& format, Here here) {
+std::vector<Finding> checkPayments(const PaymentFile& file, const MessageFormat& format, BatchTotals* totalsOut,
+                                   Here here) {
   std::vector<Finding> findings;
-  Frame frame(here, "CHECKPAYMENTS", {file, format}, {findings});
-  ControlSum sum;
+  BatchTotals totals;
+  Frame frame(here, "CHECKPAYMENTS", {file, format}, {findings, totals});
   for (const PaymentLine& paymentLine : file) {
     const CheckedLine line(paymentLine);
     for (std::size_t field = 1; field <= kPaymentLineFields; ++field) {
@@ -318,11 +291,12 @@ std::vector<Finding> checkPayments(const PaymentFile& file, const MessageFormat&
         }
       }
     }
-    sum.add(paymentLine.field(21));
+    totals.addPayment(paymentLine.field(21));
   }
   for (const FileRule& rule : kFileRules) {
-    if (rule.holds(sum)) findings.push_back({0, 0, rule.text});
+    if (rule.holds(totals)) findings.push_back({0, 0, rule.text});
   }
+  if (totalsOut) *totalsOut = totals;
   return findings;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/batch_totals.h"
 #include "convert/message_format.h"
 #include "convert/mokesis_lines.h"
 #include "errors/value_text.h"
@@ -29,8 +30,9 @@ void writeValueText(ValueTextWriter& out, const std::vector<Finding>& findings);
 // The findings for `file` written as `format`: by line, within a line by
 // field, then those about the whole file. At most one finding per field of
 // a line, the first rule that holds. Never fails; empty when the bank will
-// take the file.
+// take the file. The same pass counts and sums the payments into `totals`
+// when given: the group header's figures, before any block is written.
 std::vector<Finding> checkPayments(const PaymentFile& file, const MessageFormat& format,
-                                   Here here = Here::current());
+                                   BatchTotals* totals = nullptr, Here here = Here::current());
 
 }  // namespace pervedra

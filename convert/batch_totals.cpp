@@ -1,19 +1,70 @@
 #include "convert/batch_totals.h"
 
+#include <charconv>
+
 #include "convert/field_reading.h"
-#include "errors/frame.h"
 
 namespace pervedra {
 
-BatchTotals paymentTotals(const PaymentFile& lines, Here here) {
-  BatchTotals totals;
-  Frame frame(here, "paymentTotals", {lines}, {totals});
-  // The same reading and the same exact sum as PMTINFNODE's.
-  for (const PaymentLine& line : lines) {
-    totals.count += 1;
-    totals.total = add(totals.total, readAmount(line.field(21)));
+void ControlSum::add(const Decimal& amount) { rest_ = pervedra::add(rest_, amount); }
+
+void ControlSum::flush() {
+  add(shiftRight(Decimal::fromInteger(cents_), 2));
+  cents_ = 0;
+}
+
+Decimal ControlSum::total() const {
+  // Two decimals even when nothing was added, as the rounded amounts carry.
+  return roundHalfAway(pervedra::add(rest_, shiftRight(Decimal::fromInteger(cents_), 2)), 2);
+}
+
+void BatchTotals::addPayment(std::string_view amountField) {
+  count += 1;
+  long long cents;
+  if (readAmountCents(amountField, cents))
+    sum.addCents(cents);
+  else
+    sum.add(readAmount(amountField));
+}
+
+void writeValueText(ValueTextWriter& out, const BatchTotals& totals) {
+  out.append("{");
+  writeValueText(out, totals.count);
+  out.append(", ");
+  writeValueText(out, totals.total());
+  out.append("}");
+}
+
+bool readAmountCents(std::string_view field, long long& cents) {
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const std::string_view digits = field.substr(first, field.find_last_not_of(' ') - first + 1);
+  if (digits.size() > 15) return false;
+  long long value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
   }
-  return totals;
+  cents = value;
+  return true;
+}
+
+std::string amountText(const Decimal& amount) { return toText(roundHalfAway(amount, 2)); }
+
+std::string amountText(long long cents) {
+  // "-0.05": the sign stands before the whole part, which may be zero.
+  char digits[24];
+  const bool negative = cents < 0;
+  const unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
+  char* end = std::to_chars(digits, digits + sizeof digits, magnitude / 100).ptr;
+  const auto fraction = static_cast<unsigned>(magnitude % 100);
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + fraction / 10);
+  *end++ = static_cast<char>('0' + fraction % 10);
+  std::string text;
+  if (negative && magnitude != 0) text.push_back('-');
+  text.append(digits, end);
+  return text;
 }
 
 }  // namespace pervedra

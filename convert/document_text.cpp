@@ -1,6 +1,7 @@
 #include "convert/document_text.h"
 
 #include "convert/payment_block.h"
+#include "convert/stamp_time.h"
 #include "errors/frame.h"
 #include "errors/raise.h"
 #include "platform/output_file.h"
@@ -12,55 +13,81 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Appends an entry of the block list as the root's NodeList writes it: the
-// entry's content alone, at level 2.
-template <class Out>
-void appendEntry(Out& out, const NodeRef& entry, Here here) {
-  static const Value kEntryLevel = Decimal::fromInteger(2);
-  appendHash2Xml(out, Missing{}, entry, kEntryLevel, Missing{}, Missing{}, Missing{}, here);
+// The stamp the header is first written with: the width of any real one.
+const DateTime kPlaceholderStamp{Date{0, 0, 0}, 0, 0, 0, 0};
+
+void raiseDocumentError(const char* description, const char* operation) {
+  ErrorRecord record;
+  record.GENCODE = EG_ARG;
+  record.SUBSYSTEM = "PERVEDRA";
+  record.DESCRIPTION = description;
+  record.OPERATION = operation;
+  raiseError(std::move(record));
+}
+
+// Where `value` stands as the text of the element `name` within `text`, from `from`.
+std::size_t elementText(std::string_view text, std::string_view name, std::string_view value, std::size_t from) {
+  const std::string element = "<" + std::string(name) + ">" + std::string(value) + "</";
+  const std::size_t at = text.find(element, from);
+  return at == std::string_view::npos ? at : at + name.size() + 2;
 }
 
 }  // namespace
 
-DocumentText::DocumentText(OutputFile& file, const MessageFormat& format) : file_(file), format_(&format) {
+DocumentText::DocumentText(OutputFile& file, const MessageFormat& format)
+    : file_(file), format_(&format), blocks_(format) {
   // Room for a full buffer and the block that takes it past the mark, so
   // that an ordinary block never makes it grow.
   out_.room(kBufferBytes + kBufferBytes / 8);
 }
 
-bool DocumentText::begin(const NodeRef& headerEntry, Here here) {
+bool DocumentText::begin(const BatchTotals& totals, Here here) {
   std::string whole, header;
-  Frame frame(here, "BEGINDOCUMENT", {headerEntry}, {whole, header});
+  Frame frame(here, "BEGINDOCUMENT", {totals}, {whole, header});
+  const NodeRef headerEntry = makeNode({{"GrpHdr", GRPHDRNODE(totals, kPlaceholderStamp)}});
   // The document with the header entry alone: the blocks go right after it.
   whole = HASH2XML("Document", documentRoot(makeList({headerEntry}), *format_));
-  appendEntry(header, headerEntry, Here::current());
+  static const Value kEntryLevel = Decimal::fromInteger(2);
+  appendHash2Xml(header, Missing{}, headerEntry, kEntryLevel, Missing{}, Missing{}, Missing{});
   const std::size_t at = whole.find(header);
-  if (at == std::string::npos) {
-    ErrorRecord record;
-    record.GENCODE = EG_ARG;
-    record.SUBSYSTEM = "PERVEDRA";
-    record.DESCRIPTION = "Group header not found in the document text";
-    record.OPERATION = "BEGINDOCUMENT";
-    raiseError(std::move(record));
+  const std::size_t messageId = elementText(whole, "MsgId", timeStampText(kPlaceholderStamp), at);
+  const std::size_t creation = elementText(whole, "CreDtTm", creationText(kPlaceholderStamp), at);
+  if (at == std::string::npos || messageId == std::string::npos || creation == std::string::npos) {
+    raiseDocumentError("Group header not found in the document text", "BEGINDOCUMENT");
     return false;
   }
   const std::size_t split = at + header.size();
   out_.append(kByteOrderMark);
+  messageIdAt_ = kByteOrderMark.size() + messageId;
+  creationAt_ = kByteOrderMark.size() + creation;
   out_.append(std::string_view(whole).substr(0, split));
   closing_.assign(whole, split);
   return flush(kBufferBytes);
 }
 
-bool DocumentText::appendBlock(const NodeRef& entry, Here here) {
-  Frame frame(here, "APPENDBLOCK", {entry});
-  appendEntry(out_, entry, Here::current());
+bool DocumentText::appendBlock(const PaymentLine& line, BatchTotals& totals, Here here) {
+  Frame frame(here, "APPENDBLOCK", {line});
+  blocks_.write(out_, line, totals, Here::current());
   return flush(kBufferBytes);
 }
 
 bool DocumentText::finish(Here here) {
-  Frame frame(here, "FINISHDOCUMENT");
+  DateTime stamp;
+  std::string messageId, creation;
+  Frame frame(here, "FINISHDOCUMENT", {}, {stamp, messageId, creation});
   out_.append(closing_);
-  return flush(0);
+  if (!flush(0)) return false;
+  // The stamp of the group header, taken after the last payment line: never
+  // earlier than a block's.
+  stamp = stampTime(false);
+  messageId = timeStampText(stamp);
+  creation = creationText(stamp);
+  if (messageId.size() != timeStampText(kPlaceholderStamp).size() ||
+      creation.size() != creationText(kPlaceholderStamp).size()) {
+    raiseDocumentError("Time stamp wider than the group header's room", "FINISHDOCUMENT");
+    return false;
+  }
+  return file_.overwrite(messageIdAt_, messageId) && file_.overwrite(creationAt_, creation);
 }
 
 bool DocumentText::flush(std::size_t atLeast) {

@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "convert/batch_totals.h"
 #include "convert/document_text.h"
 #include "convert/finding_text.h"
 #include "convert/mokesis_lines.h"
@@ -89,24 +88,16 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format
     tell(kCannotOverwriteInput, path, MessageIcon::Warning);
     return false;
   }
-  found = checkPayments(lines, format);
+  // The group header stands before the blocks: the bank check's pass over
+  // the lines also counts and sums them. The document then goes to the file
+  // block by block. The file replaces the target only when complete: a
+  // failure leaves no partial file and the old one intact.
+  found = checkPayments(lines, format, &expected);
   if (findings) *findings = found;
-
-  // The group header stands before the blocks, so its totals come from a
-  // first pass over the lines; the document then goes to the file block by
-  // block. The file replaces the target only when complete: a failure leaves
-  // no partial file and the old one intact.
-  expected = paymentTotals(lines);
-  const NodeRef headerEntry = makeNode({{"GrpHdr", GRPHDRNODE(expected)}});
   const std::unique_ptr<OutputFile> file = currentSystem().beginOutputFile(output);
   DocumentText document(*file, format);
-  bool written = document.begin(headerEntry);
-  // Each block's tree is built in the arena, written, and dropped whole.
-  TreeArena arena;
-  for (auto line = lines.begin(); written && line != lines.end(); ++line) {
-    TreeArena::Use use(arena);
-    written = document.appendBlock(makeNode({{"PmtInf", PMTINFNODE(*line, totals, format)}}));
-  }
+  bool written = document.begin(expected);
+  for (auto line = lines.begin(); written && line != lines.end(); ++line) written = document.appendBlock(*line, totals);
   if (written) document.finish();
   if (file->commit() != WriteStatus::Written) {
     tell(kWriteFailed, output, MessageIcon::Warning);

@@ -1,254 +1,192 @@
 #include "convert/payment_block.h"
 
-#include <charconv>
 #include <string>
 #include <string_view>
 
-#include "convert/field_reading.h"
-#include "convert/written_text.h"
 #include "convert/stamp_time.h"
 #include "errors/frame.h"
-#include "sepa/bic.h"
-#include "sepa/sepatxt.h"
-#include "xml/xmltext.h"
+#include "xml/hash2xml.h"
+#include "xml/text_buffer.h"
 
 namespace pervedra {
 namespace {
 
 constexpr std::string_view kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 
-// Appends `value` in decimal, padded with leading zeros to at least `width` digits.
-void appendDigits(std::string& out, long long value, int width) {
-  char digits[24];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-  (void)ec;  // 24 characters hold any long long
-  for (auto n = end - digits; n < width; ++n) out.push_back('0');
-  out.append(digits, end);
-}
+Value plain(std::string_view text) { return std::string(text); }
 
-// 2026-12-14T13:59:17: local time without fraction or zone.
-std::string creationText(const DateTime& t) {
-  std::string text;
-  text.reserve(19);
-  appendDigits(text, t.date.year, 4);
-  text.push_back('-');
-  appendDigits(text, t.date.month, 2);
-  text.push_back('-');
-  appendDigits(text, t.date.day, 2);
-  text.push_back('T');
-  appendDigits(text, t.hour, 2);
-  text.push_back(':');
-  appendDigits(text, t.minute, 2);
-  text.push_back(':');
-  appendDigits(text, t.second, 2);
-  return text;
-}
-
-// The time stamp and the count, at least five digits: 2026121413591704200001.
-// From the 100,000th payment on the count is written in full, so the
-// identifiers stay unique (a fixed five-digit field would overflow).
-std::string paymentInfoId(const DateTime& now, long long count) {
-  std::string id = timeStampText(now);
-  appendDigits(id, count, 5);
-  return id;
-}
-
-// FormatArgs {text, format, true}, filled in place: a list literal would
-// copy the text once more.
-Value formatArgs(std::string_view text, Value format) {
+// FormatArgs {text, limit, true}, filled in place: a list literal would copy
+// the text once more. Without a limit, {text, missing, true} is written
+// exactly as a plain text leaf, except that a plain leaf beginning with "<!"
+// would be copied into the file unescaped: texts from the payment file must
+// never shape the markup.
+Value formatArgs(std::string_view text, std::size_t limit) {
+  // The limits in use are made once: a number made anew costs a conversion
+  // to digits in every block.
+  static const Value k35 = Decimal::fromInteger(35), k70 = Decimal::fromInteger(70), k140 = Decimal::fromInteger(140);
   ListRef args = makeList();
   args->reserve(3);
-  args->append(std::string(text));
-  args->append(std::move(format));
+  // Only the characters the cut keeps (a field of 100 MB is cut to 140 all the same).
+  args->append(std::string(limit > 0 ? text.substr(0, limit) : text));
+  switch (limit) {
+    case 0: args->append(Missing{}); break;
+    case 35: args->append(k35); break;
+    case 70: args->append(k70); break;
+    case 140: args->append(k140); break;
+    default: args->append(Decimal::fromInteger(static_cast<std::int64_t>(limit))); break;
+  }
   args->append(true);
   return args;
 }
 
-// FormatArgs {text, limit, true}: the first `limit` characters, escaped, in
-// UTF-8. Only those characters are kept (a field of 100 MB is cut to 140 all
-// the same), and the limits in use are made once: a number made anew costs a
-// conversion to digits in every block.
-Value cutText(std::string_view text, int limit) {
-  static const Value k35 = Decimal::fromInteger(35), k70 = Decimal::fromInteger(70), k140 = Decimal::fromInteger(140);
-  if (limit > 0) text = text.substr(0, static_cast<std::size_t>(limit));
-  switch (limit) {
-    case 35: return formatArgs(text, k35);
-    case 70: return formatArgs(text, k70);
-    case 140: return formatArgs(text, k140);
-    default: return formatArgs(text, Decimal::fromInteger(limit));
+// How the leaves of a block are filled: with a payment's values, or with markers.
+using Leaf = Value (*)(const BlockParts& parts, BlockSlot slot, const MessageFormat& format);
+
+// A payment's value as the tree holds it: texts from the payment file as
+// FormatArgs, the program's own texts plain, the date as a date.
+Value paymentLeaf(const BlockParts& parts, BlockSlot slot, const MessageFormat& format) {
+  const SlotText& text = parts.slot(slot);
+  switch (slot) {
+    case BlockSlot::PaymentInfoId:
+    case BlockSlot::Amount:
+    case BlockSlot::DebtorBic:
+    case BlockSlot::Currency:
+      return plain(text.text);
+    case BlockSlot::ExecutionDate:
+      if (format.dateInDt && parts.date.isEmpty()) return plain("");
+      return makeList({parts.date, std::string("yyyy-mm-dd")});
+    case BlockSlot::Purpose:
+      if (text.limit == 0) return plain(text.text);  // "." for no purpose
+      return formatArgs(text.text, text.limit);
+    default:
+      return formatArgs(text.text, text.limit);
   }
 }
 
-// FormatArgs {text, missing, true} is written exactly as a plain text leaf,
-// except that a plain leaf beginning with "<!" would be copied into the file
-// unescaped. Texts from the payment file must never shape the markup.
-Value fileText(std::string_view text) { return formatArgs(text, Missing{}); }
-
-Value plain(std::string_view text) { return std::string(text); }
+Value markerLeaf(const BlockParts&, BlockSlot slot, const MessageFormat&) { return slotMarker(slot); }
 
 // {kind -> {Othr -> {Id, SchmeNm -> {Cd -> scheme}}}}.
-NodeRef IDENTIFICATIONNODE(std::string_view kind, std::string_view id, std::string_view scheme,
-                           Here here = Here::current()) {
-  std::string normalised;
-  Frame frame(here, "IDENTIFICATIONNODE", {kind, id, scheme}, {normalised});
-  normalised = SEPATXT(id);
-  NodeRef other = makeNode({{"Id", cutText(normalised, 35)}, {"SchmeNm", makeNode({{"Cd", plain(scheme)}})}});
-  return makeNode({{std::string(kind), makeNode({{"Othr", other}})}});
+NodeRef identification(bool isPerson, Value id, std::string_view scheme) {
+  NodeRef other = makeNode({{"Id", std::move(id)}, {"SchmeNm", makeNode({{"Cd", plain(scheme)}})}});
+  return makeNode({{isPerson ? "PrvtId" : "OrgId", makeNode({{"Othr", other}})}});
 }
+std::string_view partyScheme(bool isPerson) { return isPerson ? "NIDN" : "COID"; }
 
-std::string_view partyKind(std::string_view code) { return isPersonalCode(code) ? "PrvtId" : "OrgId"; }
-
-// A person's code is identified under the scheme NIDN, every other code
-// (the empty one included) as an organisation's under COID.
-NodeRef partyIdentification(std::string_view code, Here here = Here::current()) {
-  std::string_view kind = partyKind(code);
-  return IDENTIFICATIONNODE(kind, code, kind == "PrvtId" ? "NIDN" : "COID", here);
-}
-
-// Whether `format` leaves out the element whose text is `field` written so.
-bool leavesOut(const MessageFormat& format, std::string_view field, std::size_t limit, Normalisation normalisation) {
-  return format.leavesOutEmpty && isWrittenEmpty(field, limit, normalisation);
-}
-
-// Dbtr and Cdtr: {Nm, Id}, each unless the format leaves it out; `id` is the
-// identification and `shownCode` the code whose text its Id holds.
-NodeRef party(const MessageFormat& format, std::string_view name, std::string_view shownCode, NodeRef id) {
-  const bool withName = !leavesOut(format, name, 70, Normalisation::None);
-  const bool withId = !leavesOut(format, shownCode, 35, Normalisation::Sepa);
+// Dbtr and Cdtr: {Nm, Id}, each unless the format leaves it out.
+NodeRef party(bool withName, bool withId, Value name, NodeRef id) {
   // The usual case as one literal: cheaper than a search per key.
-  if (withName && withId) return makeNode({{"Nm", cutText(name, 70)}, {"Id", std::move(id)}});
+  if (withName && withId) return makeNode({{"Nm", std::move(name)}, {"Id", std::move(id)}});
   NodeRef node = makeNode();
-  if (withName) node->set("Nm", cutText(name, 70));
+  if (withName) node->set("Nm", std::move(name));
   if (withId) node->set("Id", std::move(id));
   return node;
 }
 
-// {Nm} and, only when the code is not empty (nor left out), {Id}: the ultimate parties.
-NodeRef ultimateParty(const MessageFormat& format, std::string_view name, std::string_view code,
-                      Here here = Here::current()) {
-  NodeRef node = makeNode({{"Nm", cutText(name, 70)}});
-  if (!isEmptyField(code) && !leavesOut(format, code, 35, Normalisation::Sepa))
-    node->set("Id", partyIdentification(code, here));
+// {Nm} and, only with a code (that the format keeps), {Id}: the ultimate parties.
+NodeRef ultimateParty(const BlockParts& p, const MessageFormat& f, Leaf leaf, BlockSlot nameSlot, BlockSlot idSlot,
+                      BlockShapeBit withId, BlockShapeBit isPerson) {
+  NodeRef node = makeNode({{"Nm", leaf(p, nameSlot, f)}});
+  if (p.has(withId)) node->set("Id", identification(p.has(isPerson), leaf(p, idSlot, f), partyScheme(p.has(isPerson))));
   return node;
 }
 
-// ReqdExctnDt: the date, or in a Dt child, where the empty date is written empty.
-Value executionDate(const MessageFormat& format, const Date& date) {
-  Value written = makeList({date, std::string("yyyy-mm-dd")});
-  if (!format.dateInDt) return written;
-  return makeNode({{"Dt", date.isEmpty() ? plain("") : std::move(written)}});
-}
-
-// FinInstnId: the bank code in the format's element when GERASBIC and the
-// format's schema accept it, otherwise empty.
-Value institutionId(const MessageFormat& format, std::string_view bic) {
-  if (!GERASBIC(bic) || !format.hasBicForm(bic)) return plain("");
-  return makeNode({{std::string(format.bicElement), plain(bic)}});
-}
-
-// InstrId and EndToEndId, both the normalised payment identifier. When it
-// would be written empty, EndToEndId is the format's stand-in for "no
-// reference" and InstrId may be left out.
-NodeRef paymentId(const MessageFormat& format, std::string_view identifier) {
-  const Value instructionId = cutText(identifier, 35);
-  // Already normalised: what the writer keeps of it decides, without a copy.
-  if (!writtenPart(identifier, 35).empty()) return makeNode({{"InstrId", instructionId}, {"EndToEndId", instructionId}});
-  const Value endToEndId = plain(format.emptyEndToEndId);
-  if (format.leavesOutEmpty) return makeNode({{"EndToEndId", endToEndId}});
-  return makeNode({{"InstrId", instructionId}, {"EndToEndId", endToEndId}});
-}
-
-NodeRef accountNode(std::string_view iban) { return makeNode({{"Id", makeNode({{"IBAN", fileText(iban)}})}}); }
-
-NodeRef remittanceNode(std::string_view reference, std::string_view purpose) {
-  if (!isEmptyField(reference)) {
-    NodeRef type = makeNode({{"CdOrPrtry", makeNode({{"Cd", plain("SCOR")}})}});
-    NodeRef creditorReference = makeNode({{"Tp", type}, {"Ref", cutText(reference, 35)}});
-    return makeNode({{"Strd", makeNode({{"CdtrRefInf", creditorReference}})}});
-  }
-  return makeNode({{"Ustrd", isEmptyField(purpose) ? plain(".") : cutText(purpose, 140)}});
-}
-
-}  // namespace
-
-void writeValueText(ValueTextWriter& out, const BatchTotals& totals) {
-  out.append("{");
-  writeValueText(out, totals.count);
-  out.append(", ");
-  writeValueText(out, totals.total);
-  out.append("}");
-}
-
-std::string timeStampText(const DateTime& t) {
-  std::string text;
-  text.reserve(24);
-  appendDigits(text, t.date.year, 4);
-  appendDigits(text, t.date.month, 2);
-  appendDigits(text, t.date.day, 2);
-  appendDigits(text, t.hour, 2);
-  appendDigits(text, t.minute, 2);
-  appendDigits(text, t.second, 2);
-  appendDigits(text, t.millisecond, 3);
-  return text;
-}
-
-std::string amountText(const Decimal& amount) { return toText(roundHalfAway(amount, 2)); }
-
-NodeRef PMTINFNODE(const PaymentLine& line, BatchTotals& totals, const MessageFormat& format, Here here) {
+// The block of `p`: the one definition of its elements, their order and
+// which of them a payment has.
+NodeRef blockTree(const BlockParts& p, const MessageFormat& f, Leaf leaf) {
   NodeRef block = makeNode();
-  Decimal amount;
-  Frame frame(here, "PMTINFNODE", {line, totals, format}, {block, amount});
-  totals.count += 1;
   block->reserve(10);
-  // The header, built before the blocks, took the conversion's first stamp.
-  block->set("PmtInfId", paymentInfoId(stampTime(false), totals.count));
+  block->set("PmtInfId", leaf(p, BlockSlot::PaymentInfoId, f));
   block->set("PmtMtd", plain("TRF"));
   block->set("NbOfTxs", plain("1"));
-  // One rounded amount serves the block, the transaction and the control total.
-  amount = readAmount(line.field(21));
-  const std::string amountString = amountText(amount);
-  block->set("CtrlSum", amountString);
-  totals.total = add(totals.total, amount);
-  block->set("ReqdExctnDt", executionDate(format, readDate(line.field(3))));
+  block->set("CtrlSum", leaf(p, BlockSlot::Amount, f));
+  // ReqdExctnDt: the date, or in a Dt child.
+  Value date = leaf(p, BlockSlot::ExecutionDate, f);
+  block->set("ReqdExctnDt", f.dateInDt ? makeNode({{"Dt", std::move(date)}}) : std::move(date));
 
-  // A customer identifier (field 9) takes the place of the debtor's code;
-  // the code then only decides between a person and an organisation.
-  // An identifier that would be written empty is not replaced by field 7's.
-  const std::string_view debtorCode = line.field(7), customerId = line.field(9);
-  const bool byCustomerId = !isEmptyField(customerId);
-  NodeRef debtorId = byCustomerId ? IDENTIFICATIONNODE(partyKind(debtorCode), customerId, "CUST")
-                                  : partyIdentification(debtorCode);
-  block->set("Dbtr", party(format, line.field(6), byCustomerId ? customerId : debtorCode, std::move(debtorId)));
-  block->set("DbtrAcct", accountNode(line.field(5)));
-  block->set("DbtrAgt", makeNode({{"FinInstnId", institutionId(format, line.field(8))}}));
-  if (!isEmptyField(line.field(11))) block->set("UltmtDbtr", ultimateParty(format, line.field(11), line.field(12)));
+  const bool debtorIsPerson = p.has(kDebtorIsPerson);
+  NodeRef debtorId = identification(debtorIsPerson, leaf(p, BlockSlot::DebtorId, f),
+                                    p.has(kDebtorByCustomerId) ? "CUST" : partyScheme(debtorIsPerson));
+  block->set("Dbtr", party(p.has(kDebtorName), p.has(kDebtorId), leaf(p, BlockSlot::DebtorName, f), debtorId));
+  block->set("DbtrAcct", makeNode({{"Id", makeNode({{"IBAN", leaf(p, BlockSlot::DebtorAccount, f)}})}}));
+  // FinInstnId: the bank code in the format's element, or empty.
+  Value institution = p.has(kDebtorBic) ? Value(makeNode({{std::string(f.bicElement), leaf(p, BlockSlot::DebtorBic, f)}}))
+                                        : plain("");
+  block->set("DbtrAgt", makeNode({{"FinInstnId", std::move(institution)}}));
+  if (p.has(kUltimateDebtor))
+    block->set("UltmtDbtr", ultimateParty(p, f, leaf, BlockSlot::UltimateDebtorName, BlockSlot::UltimateDebtorId,
+                                          kUltimateDebtorId, kUltimateDebtorIsPerson));
 
   NodeRef transaction = makeNode();
   transaction->reserve(6);
-  transaction->set("PmtId", paymentId(format, SEPATXT(line.field(1))));
-  const std::string_view currency = line.field(22);
-  NodeRef instructed = makeNode({{"#Ccy", isEmptyField(currency) ? plain("EUR") : plain(currency)}, {"", amountString}});
+  // InstrId and EndToEndId: the payment identifier, or the format's stand-in
+  // for "no reference", InstrId then written empty or left out.
+  const Value paymentId = leaf(p, BlockSlot::PaymentId, f);
+  if (p.has(kPaymentIdWritten))
+    transaction->set("PmtId", makeNode({{"InstrId", paymentId}, {"EndToEndId", paymentId}}));
+  else if (f.leavesOutEmpty)
+    transaction->set("PmtId", makeNode({{"EndToEndId", plain(f.emptyEndToEndId)}}));
+  else
+    transaction->set("PmtId", makeNode({{"InstrId", paymentId}, {"EndToEndId", plain(f.emptyEndToEndId)}}));
+  NodeRef instructed =
+      makeNode({{"#Ccy", leaf(p, BlockSlot::Currency, f)}, {"", leaf(p, BlockSlot::Amount, f)}});
   transaction->set("Amt", makeNode({{"InstdAmt", instructed}}));
-  transaction->set("Cdtr", party(format, line.field(14), line.field(15), partyIdentification(line.field(15))));
-  transaction->set("CdtrAcct", accountNode(line.field(13)));
-  if (!isEmptyField(line.field(19)))
-    transaction->set("UltmtCdtr", ultimateParty(format, line.field(19), line.field(20)));
-  transaction->set("RmtInf", remittanceNode(line.field(23), line.field(24)));
+  const bool creditorIsPerson = p.has(kCreditorIsPerson);
+  NodeRef creditorId =
+      identification(creditorIsPerson, leaf(p, BlockSlot::CreditorId, f), partyScheme(creditorIsPerson));
+  transaction->set("Cdtr", party(p.has(kCreditorName), p.has(kCreditorId), leaf(p, BlockSlot::CreditorName, f),
+                                 creditorId));
+  transaction->set("CdtrAcct", makeNode({{"Id", makeNode({{"IBAN", leaf(p, BlockSlot::CreditorAccount, f)}})}}));
+  if (p.has(kUltimateCreditor))
+    transaction->set("UltmtCdtr", ultimateParty(p, f, leaf, BlockSlot::UltimateCreditorName,
+                                                BlockSlot::UltimateCreditorId, kUltimateCreditorId,
+                                                kUltimateCreditorIsPerson));
+  if (p.has(kStructured)) {
+    NodeRef type = makeNode({{"CdOrPrtry", makeNode({{"Cd", plain("SCOR")}})}});
+    NodeRef creditorReference = makeNode({{"Tp", type}, {"Ref", leaf(p, BlockSlot::Reference, f)}});
+    transaction->set("RmtInf", makeNode({{"Strd", makeNode({{"CdtrRefInf", creditorReference}})}}));
+  } else {
+    transaction->set("RmtInf", makeNode({{"Ustrd", leaf(p, BlockSlot::Purpose, f)}}));
+  }
   block->set("CdtTrfTxInf", transaction);
   return block;
 }
 
-NodeRef GRPHDRNODE(const BatchTotals& totals, Here here) {
+}  // namespace
+
+std::string slotMarker(BlockSlot slot) { return {kSlotMark, static_cast<char>('A' + static_cast<int>(slot))}; }
+
+NodeRef PMTINFNODE(const PaymentLine& line, BatchTotals& totals, const MessageFormat& format, Here here) {
+  NodeRef block;
+  BlockParts parts;
+  Frame frame(here, "PMTINFNODE", {line, totals, format}, {block, parts.amount});
+  readBlockParts(parts, line, totals, format);
+  block = blockTree(parts, format, paymentLeaf);
+  return block;
+}
+
+NodeRef markedBlockTree(std::uint32_t shape, const MessageFormat& format, Here here) {
+  BlockParts parts;
+  Frame frame(here, "MARKEDBLOCKTREE", {shape, format});
+  parts.shape = shape;
+  return blockTree(parts, format, markerLeaf);
+}
+
+void appendBlockText(TextBuffer& out, const NodeRef& block, Here here) {
+  // The entry of the block list, written as the root's NodeList writes it:
+  // the entry's content alone, at level 2.
+  static const Value kEntryLevel = Decimal::fromInteger(2);
+  appendHash2Xml(out, Missing{}, makeNode({{"PmtInf", block}}), kEntryLevel, Missing{}, Missing{}, Missing{}, here);
+}
+
+NodeRef GRPHDRNODE(const BatchTotals& totals, Here here) { return GRPHDRNODE(totals, stampTime(false), here); }
+
+NodeRef GRPHDRNODE(const BatchTotals& totals, const DateTime& stamp, Here here) {
   NodeRef header;
-  DateTime now;
-  Frame frame(here, "GRPHDRNODE", {totals}, {header, now});
-  // The group header is built first, from the totals of a first pass over
-  // the lines: its stamp is the conversion's first.
-  now = stampTime(true);
-  header = makeNode({{"MsgId", timeStampText(now)},
-                     {"CreDtTm", creationText(now)},
+  Frame frame(here, "GRPHDRNODE", {totals, stamp}, {header});
+  header = makeNode({{"MsgId", timeStampText(stamp)},
+                     {"CreDtTm", creationText(stamp)},
                      {"NbOfTxs", std::to_string(totals.count)},
-                     {"CtrlSum", amountText(totals.total)},
+                     {"CtrlSum", amountText(totals.total())},
                      {"InitgPty", plain("")}});
   return header;
 }

@@ -5,6 +5,7 @@
 // failure, an abandoned file or a process that ends first leaves no partial
 // file and the target as it was.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -22,6 +23,11 @@ class OutputFile {
   // full disk, a file size limit) or the file could not be begun; nothing
   // more is written then, and commit() reports the failure.
   virtual bool write(std::string_view bytes) = 0;
+  // Overwrites the bytes from `offset` (counted from the start of the file)
+  // with `bytes`, all of them within what was written, after the last
+  // write: a text left open there, a time stamp, filled in before the
+  // commit. Returns false as write() does.
+  virtual bool overwrite(std::uint64_t offset, std::string_view bytes) = 0;
   // Flushes the file to disk and puts it in the target's place. Returns
   // Written, or why not; either way no temporary file is left.
   virtual WriteStatus commit() = 0;

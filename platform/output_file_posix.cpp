@@ -85,6 +85,21 @@ class PosixOutputFile final : public OutputFile {
     return false;
   }
 
+  bool overwrite(std::uint64_t offset, std::string_view bytes) override {
+    if (status_ != WriteStatus::Written) return false;
+    while (!bytes.empty()) {
+      const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        fail(WriteStatus::Incomplete);
+        return false;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+  }
+
   WriteStatus commit() override {
     if (status_ != WriteStatus::Written) return status_;
     // A close can report a write that failed late (quota, network file systems).

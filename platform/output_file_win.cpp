@@ -63,6 +63,18 @@ class WinOutputFile final : public OutputFile {
     return false;
   }
 
+  bool overwrite(std::uint64_t offset, std::string_view bytes) override {
+    if (status_ != WriteStatus::Written) return false;
+    LARGE_INTEGER at{}, end{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    // Written at `offset`, then the file pointer goes back to the end.
+    if (SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) && writeAll(file_, bytes) &&
+        SetFilePointerEx(file_, end, nullptr, FILE_END))
+      return true;
+    fail(WriteStatus::Incomplete);
+    return false;
+  }
+
   WriteStatus commit() override {
     if (status_ != WriteStatus::Written) return status_;
     bool complete = FlushFileBuffers(file_) != 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "errors/frame.h"
 
@@ -48,24 +49,46 @@ constexpr ContributionTable kContributions = makeContributions();
 
 }  // namespace
 
-std::string SEPATXT(std::string_view text, Here here) {
-  std::string result;
+void sepaTextInto(std::string& result, std::string_view text, Here here) {
   Frame frame(here, "SEPATXT", {text}, {result});
+  result.clear();
   // Only spaces are trimmed: a trailing tab or line break stays and shows as
   // "?". (A text of spaces only finds npos, and npos + 1 keeps nothing.)
-  std::string_view kept = text.substr(0, text.find_last_not_of(' ') + 1);
-  result.reserve(kept.size());
-  for (unsigned char byte : kept) {
-    // The result never holds "//": the test looks at what was written, so a
-    // run of slashes of any length leaves one.
-    if (byte == '/' && !result.empty() && result.back() == '/') continue;
-    const Contribution& c = kContributions[byte];
-    result.append(c.text, c.size);
+  const std::string_view kept = text.substr(0, text.find_last_not_of(' ') + 1);
+  // Written through a pointer into room for the longest result, four bytes
+  // a byte ("(at)"), made a piece at a time so that a huge field costs its
+  // result and no more; then cut to what was written.
+  constexpr std::size_t kWidest = sizeof(Contribution::text), kPiece = 4096;
+  std::size_t written = 0;
+  for (std::size_t at = 0; at < kept.size(); at += kPiece) {
+    const std::string_view piece = kept.substr(at, kPiece);
+    result.resize(written + piece.size() * kWidest);
+    char* const start = result.data();
+    char* to = start + written;
+    for (unsigned char byte : piece) {
+      // The result never holds "//": the test looks at what was written, so
+      // a run of slashes of any length leaves one.
+      if (byte == '/' && to != start && to[-1] == '/') continue;
+      const Contribution& c = kContributions[byte];
+      std::memcpy(to, c.text, kWidest);
+      to += c.size;
+    }
+    written = static_cast<std::size_t>(to - start);
   }
+  char* const start = result.data();
+  char* to = start + written;
   // SEPA forbids a leading or trailing slash; with no "//" left, one byte at
   // each end is all there can be.
-  if (!result.empty() && result.front() == '/') result.erase(0, 1);
-  if (!result.empty() && result.back() == '/') result.pop_back();
+  const char* from = start;
+  if (to != from && *from == '/') ++from;
+  if (to != from && to[-1] == '/') --to;
+  if (from != start) std::memmove(start, from, static_cast<std::size_t>(to - from));
+  result.resize(static_cast<std::size_t>(to - from));
+}
+
+std::string SEPATXT(std::string_view text, Here here) {
+  std::string result;
+  sepaTextInto(result, text, here);
   return result;
 }
 

@@ -10,5 +10,8 @@ namespace pervedra {
 // transliterated, five signs replaced, others "?"; no leading or trailing "/",
 // no "//"; trailing spaces removed first. Cannot fail.
 std::string SEPATXT(std::string_view text, Here here = Here::current());
+// The same into `result`, whose room is reused: a writer keeps one from
+// payment to payment. Shows in a report as SEPATXT.
+void sepaTextInto(std::string& result, std::string_view text, Here here = Here::current());
 
 }  // namespace pervedra

@@ -7,43 +7,10 @@
 namespace pervedra {
 namespace {
 
-// Code points of the bytes 80-FF. The undefined bytes carry their own number.
-constexpr std::array<char16_t, 128> kHighHalf = {
-    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x0088, 0x2030, 0x008A, 0x2039, 0x008C, 0x00A8, 0x02C7, 0x00B8,  // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x0098, 0x2122, 0x009A, 0x203A, 0x009C, 0x00AF, 0x02DB, 0x009F,  // 98-9F
-    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7,  // A0-A7
-    0x00D8, 0x00A9, 0x0156, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00C6,  // A8-AF
-    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7,  // B0-B7
-    0x00F8, 0x00B9, 0x0157, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00E6,  // B8-BF
-    0x0104, 0x012E, 0x0100, 0x0106, 0x00C4, 0x00C5, 0x0118, 0x0112,  // C0-C7
-    0x010C, 0x00C9, 0x0179, 0x0116, 0x0122, 0x0136, 0x012A, 0x013B,  // C8-CF
-    0x0160, 0x0143, 0x0145, 0x00D3, 0x014C, 0x00D5, 0x00D6, 0x00D7,  // D0-D7
-    0x0172, 0x0141, 0x015A, 0x016A, 0x00DC, 0x017B, 0x017D, 0x00DF,  // D8-DF
-    0x0105, 0x012F, 0x0101, 0x0107, 0x00E4, 0x00E5, 0x0119, 0x0113,  // E0-E7
-    0x010D, 0x00E9, 0x017A, 0x0117, 0x0123, 0x0137, 0x012B, 0x013C,  // E8-EF
-    0x0161, 0x0144, 0x0146, 0x00F3, 0x014D, 0x00F5, 0x00F6, 0x00F7,  // F0-F7
-    0x0173, 0x0142, 0x015B, 0x016B, 0x00FC, 0x017C, 0x017E, 0x02D9,  // F8-FF
-};
-
-struct Utf8Sequence {
-  std::uint8_t size;
-  char bytes[3];
-};
-
-constexpr Utf8Sequence encodeUtf8(char32_t cp) {
-  if (cp < 0x80) return {1, {static_cast<char>(cp), 0, 0}};
-  if (cp < 0x800) return {2, {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0}};
-  return {3,
-          {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-           static_cast<char>(0x80 | (cp & 0x3F))}};
-}
-
 // The UTF-8 bytes of every Windows-1257 byte, so that conversion is one lookup.
-constexpr std::array<Utf8Sequence, 256> kUtf8 = [] {
-  std::array<Utf8Sequence, 256> table{};
-  for (int b = 0; b < 256; ++b) table[b] = encodeUtf8(b < 0x80 ? char32_t(b) : char32_t(kHighHalf[b - 0x80]));
+constexpr std::array<Utf8Bytes, 256> kUtf8 = [] {
+  std::array<Utf8Bytes, 256> table{};
+  for (int b = 0; b < 256; ++b) table[b] = cp1257AsUtf8Bytes(static_cast<unsigned char>(b));
   return table;
 }();
 
@@ -55,7 +22,7 @@ struct ReverseEntry {
 // The high half sorted by code point, for the way back.
 constexpr std::array<ReverseEntry, 128> kReverse = [] {
   std::array<ReverseEntry, 128> table{};
-  for (int i = 0; i < 128; ++i) table[i] = {kHighHalf[i], static_cast<unsigned char>(0x80 + i)};
+  for (int i = 0; i < 128; ++i) table[i] = {codepage_detail::kHighHalf[i], static_cast<unsigned char>(0x80 + i)};
   std::sort(table.begin(), table.end(), [](ReverseEntry a, ReverseEntry b) { return a.codePoint < b.codePoint; });
   return table;
 }();
@@ -66,8 +33,6 @@ void appendCodePointAsCp1257(std::string& out, char32_t cp) {
 }
 
 }  // namespace
-
-char32_t cp1257ToCodePoint(unsigned char byte) { return byte < 0x80 ? byte : kHighHalf[byte - 0x80]; }
 
 int codePointToCp1257(char32_t codePoint) {
   if (codePoint < 0x80) return static_cast<int>(codePoint);
@@ -88,7 +53,7 @@ void appendCp1257AsUtf8(std::string& out, std::string_view text) {
     while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
     out.append(run, p);
     for (; p < end && static_cast<unsigned char>(*p) >= 0x80; ++p) {
-      const Utf8Sequence& seq = kUtf8[static_cast<unsigned char>(*p)];
+      const Utf8Bytes& seq = kUtf8[static_cast<unsigned char>(*p)];
       out.append(seq.bytes, seq.size);
     }
   }

@@ -9,7 +9,7 @@
 #include "errors/frame.h"
 #include "errors/raise.h"
 #include "platform/system.h"
-#include "xml/codepage.h"
+#include "xml/escape.h"
 #include "xml/text_buffer.h"
 
 namespace pervedra {
@@ -27,80 +27,6 @@ void writeValueText(ValueTextWriter& writer, const AppendedText& text) {
 }
 
 const Value kMissing{};
-
-enum ByteClass : std::uint8_t { kPlain, kEntity, kControl, kHigh };
-
-// How each byte of a text is written. Control bytes other than tab, LF and CR
-// may not appear in an XML document at all, not even as character references,
-// so they become "?". High bytes are copied unless the text goes to UTF-8.
-constexpr std::array<ByteClass, 256> byteClasses(bool toUtf8) {
-  std::array<ByteClass, 256> table{};
-  for (int b = 0; b < 256; ++b) {
-    if (b == '&' || b == '<' || b == '>' || b == '\'' || b == '"')
-      table[b] = kEntity;
-    else if (b < 0x20 && b != '\t' && b != '\n' && b != '\r')
-      table[b] = kControl;
-    else if (b >= 0x80 && toUtf8)
-      table[b] = kHigh;
-    else
-      table[b] = kPlain;
-  }
-  return table;
-}
-constexpr std::array<ByteClass, 256> kClassesUtf8 = byteClasses(true);
-constexpr std::array<ByteClass, 256> kClassesKeep = byteClasses(false);
-
-std::string_view entityOf(unsigned char c) {
-  switch (c) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '\'': return "&apos;";
-    default: return "&quot;";
-  }
-}
-
-// Escapes, mends and (with `toUtf8`) converts `text` onto `out` in one pass.
-// Every entity is written whole and never looked at again, which is the same
-// as replacing "&" first and then the other four.
-void appendEscaped(TextBuffer& out, std::string_view text, bool toUtf8) {
-  const std::array<ByteClass, 256>& classes = toUtf8 ? kClassesUtf8 : kClassesKeep;
-  // No byte becomes more than 6 ("&quot;"); a long text goes in pieces, so
-  // that the room asked for stays small.
-  constexpr std::size_t kPiece = 4096, kWidest = 6;
-  while (!text.empty()) {
-    const std::string_view piece = text.substr(0, kPiece);
-    text.remove_prefix(piece.size());
-    char* const start = out.room(piece.size() * kWidest);
-    char* to = start;
-    const char* from = piece.data();
-    const char* const end = from + piece.size();
-    while (from < end) {
-      const char* run = from;
-      while (from < end && classes[static_cast<unsigned char>(*from)] == kPlain) ++from;
-      std::memcpy(to, run, static_cast<std::size_t>(from - run));
-      to += from - run;
-      if (from == end) break;
-      const auto c = static_cast<unsigned char>(*from++);
-      switch (classes[c]) {
-        case kControl: *to++ = '?'; break;
-        case kEntity: {
-          const std::string_view entity = entityOf(c);
-          std::memcpy(to, entity.data(), entity.size());
-          to += entity.size();
-          break;
-        }
-        default: {
-          const std::string_view utf8 = cp1257ByteAsUtf8(c);
-          std::memcpy(to, utf8.data(), utf8.size());
-          to += utf8.size();
-          break;
-        }
-      }
-    }
-    out.advance(static_cast<std::size_t>(to - start));
-  }
-}
 
 bool isTrimmedAtStart(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -301,7 +227,7 @@ std::string_view writtenPart(std::string_view text, std::size_t limit) {
 std::string writtenCharacters(std::string_view text, std::size_t limit) {
   std::string written(writtenPart(text, limit));
   for (char& c : written)
-    if (kClassesKeep[static_cast<unsigned char>(c)] == kControl) c = '?';
+    if (isControlByte(static_cast<unsigned char>(c))) c = '?';
   return written;
 }
 

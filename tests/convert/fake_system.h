@@ -28,6 +28,8 @@ class FakeSystem final : public QuietSystem {
   std::size_t largestWrite = 0;
   std::vector<Message> messages;
   int clockReads = 0;
+  // Calls of an output stream's overwrite.
+  int overwrites = 0;
 
   DateTime localTime() override {
     ++clockReads;
@@ -58,6 +60,10 @@ class FakeSystem final : public QuietSystem {
       }
       written_ += bytes.size();
       return file_->write(bytes);
+    }
+    bool overwrite(std::uint64_t offset, std::string_view bytes) override {
+      ++system_.overwrites;
+      return file_->overwrite(offset, bytes);
     }
     WriteStatus commit() override { return file_->commit(); }
     void abandon() override { file_->abandon(); }

@@ -102,13 +102,13 @@ TEST(Mokesis2Sepa, EqualsTheWholeTreeSerialisedAtOnce) {
     ASSERT_TRUE(MOKESIS2SEPA("/in/many.mokesis", *format, &findings));
 
     // The tree built as a new process would, so that the clock gives the
-    // same stamps: the header first, then the blocks.
+    // same stamps: the blocks, then the header stamped after them.
     forgetStampTimes();
     const PaymentFile lines = paymentLinesOf(input);
     BatchTotals totals;
     ListRef blocks = makeMissingList(1);
-    blocks->set(1, makeNode({{"GrpHdr", GRPHDRNODE(paymentTotals(lines))}}));
     for (const PaymentLine& line : lines) blocks->append(makeNode({{"PmtInf", PMTINFNODE(line, totals, *format)}}));
+    blocks->set(1, makeNode({{"GrpHdr", GRPHDRNODE(totals)}}));
     EXPECT_EQ(system.files["/in/many.xml"], "\xEF\xBB\xBF" + HASH2XML("Document", documentRoot(blocks, *format)));
   }
 }

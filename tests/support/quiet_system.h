@@ -7,6 +7,7 @@
 // collected in memory and handed to writeWholeFile when committed, so a
 // subclass that answers writeWholeFile answers for streams too.
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
@@ -82,6 +83,15 @@ class QuietSystem : public System {
     bool write(std::string_view bytes) override {
       if (status_ == WriteStatus::Written) bytes_.append(bytes);
       return status_ == WriteStatus::Written;
+    }
+    bool overwrite(std::uint64_t offset, std::string_view bytes) override {
+      if (status_ != WriteStatus::Written) return false;
+      if (offset > bytes_.size() || bytes.size() > bytes_.size() - offset) {
+        status_ = WriteStatus::Incomplete;  // beyond what was written: a caller's fault a test must see
+        return false;
+      }
+      bytes_.replace(offset, bytes.size(), bytes);
+      return true;
     }
     WriteStatus commit() override {
       if (status_ == WriteStatus::Written) status_ = system_.writeWholeFile(path_, bytes_);

@@ -1,0 +1,216 @@
+#include "convert/block_parts.h"
+
+#include <charconv>
+
+#include "convert/field_reading.h"
+#include "convert/stamp_time.h"
+#include "convert/written_text.h"
+#include "errors/frame.h"
+#include "sepa/bic.h"
+#include "sepa/sepatxt.h"
+#include "xml/xmltext.h"
+
+namespace pervedra {
+namespace {
+
+// Appends `value` in decimal, padded with leading zeros to at least `width` digits.
+void appendDigits(std::string& out, long long value, int width) {
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  (void)ec;  // 24 characters hold any long long
+  for (auto n = end - digits; n < width; ++n) out.push_back('0');
+  out.append(digits, end);
+}
+
+void appendStampText(std::string& text, const DateTime& t) {
+  appendDigits(text, t.date.year, 4);
+  appendDigits(text, t.date.month, 2);
+  appendDigits(text, t.date.day, 2);
+  appendDigits(text, t.hour, 2);
+  appendDigits(text, t.minute, 2);
+  appendDigits(text, t.second, 2);
+  appendDigits(text, t.millisecond, 3);
+}
+
+std::string_view partyKind(bool isPerson) { return isPerson ? "PrvtId" : "OrgId"; }
+
+// The normalised code that an identification {kind -> {Othr -> {Id, SchmeNm
+// -> {Cd -> scheme}}}} holds, into `normalised`.
+void IDENTIFICATIONNODE(std::string_view kind, std::string_view id, std::string_view scheme, std::string& normalised,
+                        Here here = Here::current()) {
+  Frame frame(here, "IDENTIFICATIONNODE", {kind, id, scheme}, {normalised});
+  sepaTextInto(normalised, id);
+}
+
+// A person's code is identified under the scheme NIDN, every other code
+// (the empty one included) as an organisation's under COID.
+void partyIdentification(std::string_view code, bool isPerson, std::string& normalised,
+                         Here here = Here::current()) {
+  IDENTIFICATIONNODE(partyKind(isPerson), code, isPerson ? "NIDN" : "COID", normalised, here);
+}
+
+// Whether `format` leaves out the element whose text is `field` written so.
+bool leavesOut(const MessageFormat& format, std::string_view field, std::size_t limit, Normalisation normalisation) {
+  return format.leavesOutEmpty && isWrittenEmpty(field, limit, normalisation);
+}
+
+void set(BlockParts& parts, BlockSlot slot, std::string_view text, std::size_t limit = 0) {
+  parts.slots[static_cast<std::size_t>(slot)] = {text, limit};
+}
+
+// The ultimate party of `name` and `code`: present with a name, its Id only
+// with a code (that the format does not leave out).
+void readUltimateParty(BlockParts& parts, const MessageFormat& format, std::string_view name, std::string_view code,
+                       std::string& normalised, BlockShapeBit present, BlockShapeBit withId, BlockShapeBit isPerson,
+                       BlockSlot nameSlot, BlockSlot idSlot) {
+  if (isEmptyField(name)) return;
+  parts.shape |= present;
+  set(parts, nameSlot, name, 70);
+  if (isEmptyField(code) || leavesOut(format, code, 35, Normalisation::Sepa)) return;
+  parts.shape |= withId;
+  const bool person = isPersonalCode(code);
+  if (person) parts.shape |= isPerson;
+  partyIdentification(code, person, normalised);
+  set(parts, idSlot, normalised, 35);
+}
+
+}  // namespace
+
+std::string timeStampText(const DateTime& t) {
+  std::string text;
+  text.reserve(24);
+  appendStampText(text, t);
+  return text;
+}
+
+std::string creationText(const DateTime& t) {
+  std::string text;
+  text.reserve(19);
+  appendDigits(text, t.date.year, 4);
+  text.push_back('-');
+  appendDigits(text, t.date.month, 2);
+  text.push_back('-');
+  appendDigits(text, t.date.day, 2);
+  text.push_back('T');
+  appendDigits(text, t.hour, 2);
+  text.push_back(':');
+  appendDigits(text, t.minute, 2);
+  text.push_back(':');
+  appendDigits(text, t.second, 2);
+  return text;
+}
+
+void writeValueText(ValueTextWriter& out, const BlockParts& parts) {
+  out.append("{");
+  writeValueText(out, static_cast<unsigned long>(parts.shape));
+  for (const SlotText& slot : parts.slots) {
+    out.append(", ");
+    writeValueText(out, slot.text);
+  }
+  out.append("}");
+}
+
+void readBlockParts(BlockParts& parts, const PaymentLine& line, BatchTotals& totals, const MessageFormat& format) {
+  parts.shape = 0;
+  parts.slots = {};
+  totals.count += 1;
+
+  // One amount serves the block, the transaction and the control total:
+  // whole cents for the usual field, the exact reading for any other.
+  const std::string_view amountField = line.field(21);
+  long long cents;
+  if (readAmountCents(amountField, cents)) {
+    totals.sum.addCents(cents);
+    parts.amount = amountText(cents);
+  } else {
+    const Decimal amount = readAmount(amountField);
+    totals.sum.add(amount);
+    parts.amount = amountText(amount);
+  }
+  set(parts, BlockSlot::Amount, parts.amount);
+
+  // The time stamp and the count, at least five digits:
+  // 2026121413591704200001. From the 100,000th payment on the count is
+  // written in full, so the identifiers stay unique.
+  parts.paymentInfoId.clear();
+  appendStampText(parts.paymentInfoId, stampTime(totals.count == 1));
+  appendDigits(parts.paymentInfoId, totals.count, 5);
+  set(parts, BlockSlot::PaymentInfoId, parts.paymentInfoId);
+
+  // The date as XMLTEXT writes it with the pattern yyyy-mm-dd; the format
+  // that puts it into Dt writes the empty date empty. Most files carry one
+  // date, so its text is made when the date changes.
+  parts.date = readDate(line.field(3));
+  if (!(parts.date == parts.dateOfText)) {
+    parts.dateText = format.dateInDt && parts.date.isEmpty() ? std::string() : XMLTEXT(parts.date, std::string("yyyy-mm-dd"));
+    parts.dateOfText = parts.date;
+  }
+  set(parts, BlockSlot::ExecutionDate, parts.dateText);
+
+  // A customer identifier (field 9) takes the place of the debtor's code;
+  // the code then only decides between a person and an organisation.
+  // An identifier that would be written empty is not replaced by field 7's.
+  const std::string_view debtorCode = line.field(7), customerId = line.field(9);
+  const bool byCustomerId = !isEmptyField(customerId);
+  const bool debtorIsPerson = isPersonalCode(debtorCode);
+  if (byCustomerId) parts.shape |= kDebtorByCustomerId;
+  if (debtorIsPerson) parts.shape |= kDebtorIsPerson;
+  const std::string_view shownCode = byCustomerId ? customerId : debtorCode;
+  if (byCustomerId)
+    IDENTIFICATIONNODE(partyKind(debtorIsPerson), customerId, "CUST", parts.debtorId);
+  else
+    partyIdentification(debtorCode, debtorIsPerson, parts.debtorId);
+  if (!leavesOut(format, line.field(6), 70, Normalisation::None)) parts.shape |= kDebtorName;
+  if (!leavesOut(format, shownCode, 35, Normalisation::Sepa)) parts.shape |= kDebtorId;
+  set(parts, BlockSlot::DebtorName, line.field(6), 70);
+  set(parts, BlockSlot::DebtorId, parts.debtorId, 35);
+  set(parts, BlockSlot::DebtorAccount, line.field(5));
+
+  // The bank code in the format's element when GERASBIC and the format's
+  // schema accept it; otherwise FinInstnId is empty.
+  const std::string_view bic = line.field(8);
+  if (GERASBIC(bic) && format.hasBicForm(bic)) {
+    parts.shape |= kDebtorBic;
+    set(parts, BlockSlot::DebtorBic, bic);
+  }
+  readUltimateParty(parts, format, line.field(11), line.field(12), parts.ultimateDebtorId, kUltimateDebtor,
+                    kUltimateDebtorId, kUltimateDebtorIsPerson, BlockSlot::UltimateDebtorName,
+                    BlockSlot::UltimateDebtorId);
+
+  // InstrId and EndToEndId, both the normalised payment identifier. When it
+  // would be written empty, EndToEndId is the format's stand-in for "no
+  // reference" and InstrId may be left out.
+  sepaTextInto(parts.paymentId, line.field(1));
+  if (!writtenPart(parts.paymentId, 35).empty()) parts.shape |= kPaymentIdWritten;
+  set(parts, BlockSlot::PaymentId, parts.paymentId, 35);
+
+  const std::string_view currency = line.field(22);
+  set(parts, BlockSlot::Currency, isEmptyField(currency) ? std::string_view("EUR") : currency);
+
+  const std::string_view creditorCode = line.field(15);
+  const bool creditorIsPerson = isPersonalCode(creditorCode);
+  if (creditorIsPerson) parts.shape |= kCreditorIsPerson;
+  partyIdentification(creditorCode, creditorIsPerson, parts.creditorId);
+  if (!leavesOut(format, line.field(14), 70, Normalisation::None)) parts.shape |= kCreditorName;
+  if (!leavesOut(format, creditorCode, 35, Normalisation::Sepa)) parts.shape |= kCreditorId;
+  set(parts, BlockSlot::CreditorName, line.field(14), 70);
+  set(parts, BlockSlot::CreditorId, parts.creditorId, 35);
+  set(parts, BlockSlot::CreditorAccount, line.field(13));
+  readUltimateParty(parts, format, line.field(19), line.field(20), parts.ultimateCreditorId, kUltimateCreditor,
+                    kUltimateCreditorId, kUltimateCreditorIsPerson, BlockSlot::UltimateCreditorName,
+                    BlockSlot::UltimateCreditorId);
+
+  // A creditor reference makes the remittance structured; otherwise the
+  // purpose, or "." for none.
+  const std::string_view reference = line.field(23), purpose = line.field(24);
+  if (!isEmptyField(reference)) {
+    parts.shape |= kStructured;
+    set(parts, BlockSlot::Reference, reference, 35);
+  } else if (isEmptyField(purpose)) {
+    set(parts, BlockSlot::Purpose, ".");
+  } else {
+    set(parts, BlockSlot::Purpose, purpose, 140);
+  }
+}
+
+}  // namespace pervedra

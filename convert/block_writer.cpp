@@ -1,0 +1,92 @@
+#include "convert/block_writer.h"
+
+#include "convert/payment_block.h"
+#include "errors/frame.h"
+#include "errors/raise.h"
+#include "xml/escape.h"
+#include "xml/text_buffer.h"
+#include "xml/xmltext.h"
+
+namespace pervedra {
+namespace {
+
+// The name of the element whose opening tag (or attribute) `markup` ends in.
+std::string_view elementBefore(std::string_view markup) {
+  const std::size_t open = markup.rfind('<');
+  if (open == std::string_view::npos) return {};
+  const std::string_view tag = markup.substr(open + 1);
+  return tag.substr(0, tag.find_first_of(" >"));
+}
+
+void raiseTemplateError(const char* description, std::uint32_t shape) {
+  ErrorRecord record;
+  record.GENCODE = EG_ARG;
+  record.SUBSYSTEM = "PERVEDRA";
+  record.DESCRIPTION = description;
+  record.OPERATION = "BLOCKTEMPLATE";
+  record.ARGS = std::vector<Value>{Decimal::fromInteger(shape)};
+  raiseError(std::move(record));
+}
+
+}  // namespace
+
+BlockTemplate::BlockTemplate(std::uint32_t shape, const MessageFormat& format, Here here) {
+  std::string marked;
+  Frame frame(here, "BLOCKTEMPLATE", {shape, format}, {marked});
+  {
+    TextBuffer out(marked);
+    appendBlockText(out, markedBlockTree(shape, format));
+  }
+  // Each marker is the mark byte and the slot's letter; the text between
+  // two markers is fixed.
+  text_.reserve(marked.size());
+  std::size_t from = 0;
+  for (std::size_t at = marked.find(kSlotMark); at != std::string::npos; at = marked.find(kSlotMark, from)) {
+    const int slot = at + 1 < marked.size() ? marked[at + 1] - 'A' : -1;
+    if (slot < 0 || static_cast<std::size_t>(slot) >= kBlockSlots) {
+      raiseTemplateError("Block template with an unknown slot marker", shape);
+      return;
+    }
+    text_.append(marked, from, at - from);
+    pieces_.push_back({text_.size(), static_cast<BlockSlot>(slot), {}});
+    from = at + 2;
+  }
+  text_.append(marked, from);
+  // The element names point into text_, now that it no longer grows.
+  for (Piece& piece : pieces_) piece.element = elementBefore(std::string_view(text_).substr(0, piece.fixedEnd));
+}
+
+void BlockTemplate::write(TextBuffer& out, const BlockParts& parts, std::string_view& element) const {
+  const std::string_view text = text_;
+  std::size_t from = 0;
+  for (const Piece& piece : pieces_) {
+    out.append(text.substr(from, piece.fixedEnd - from));
+    element = piece.element;
+    // As XMLTEXT writes a text with its length limit: cut, trimmed, escaped, in UTF-8.
+    const SlotText& slot = parts.slot(piece.slot);
+    appendEscaped(out, writtenPart(slot.text, slot.limit), true);
+    from = piece.fixedEnd;
+  }
+  element = {};
+  out.append(text.substr(from));
+}
+
+const BlockTemplate& PaymentBlockWriter::templateFor(std::uint32_t shape) {
+  if (last_ && shape == lastShape_) return *last_;
+  std::unique_ptr<BlockTemplate>& made = templates_[shape];
+  if (!made) made = std::make_unique<BlockTemplate>(shape, *format_);
+  lastShape_ = shape;
+  last_ = made.get();
+  return *last_;
+}
+
+void PaymentBlockWriter::write(TextBuffer& out, const PaymentLine& line, BatchTotals& totals, Here here) {
+  std::string_view element;
+  // Named as the routine whose block this is: a report shows the line, the
+  // totals, the format, the amount and the element being written.
+  Frame frame(here, "PMTINFNODE", {line, totals, *format_}, {parts_.amount, element});
+  readBlockParts(parts_, line, totals, *format_);
+  templateFor(parts_.shape).write(out, parts_, element);
+}
+
+}  // namespace pervedra

@@ -1,0 +1,69 @@
+#pragma once
+// The block writer: a payment line's PmtInf block written straight from its
+// parts into the output, through a template. A template is the text of a
+// block of one shape with every payment text replaced by its slot: the
+// fixed markup between two slots is one piece, copied whole. It is made once
+// per format and shape, the first time a payment of that shape comes, by
+// serialising the tree PMTINFNODE's shape definition builds with marker
+// values (markedBlockTree) through HASH2XML: so the tree stays the one
+// definition of a block, and the writer writes exactly what HASH2XML writes
+// for PMTINFNODE's tree (a test and a fuzz target compare the two).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "convert/batch_totals.h"
+#include "convert/block_parts.h"
+#include "convert/message_format.h"
+#include "convert/mokesis_lines.h"
+#include "xml/value.h"
+
+namespace pervedra {
+
+class TextBuffer;
+
+class BlockTemplate {
+ public:
+  // The template of blocks of `shape` (BlockShapeBit values) in `format`.
+  BlockTemplate(std::uint32_t shape, const MessageFormat& format, Here here = Here::current());
+
+  // Appends the block of `parts`, which must have this template's shape.
+  // `element` names the element whose text is being written, for a report.
+  void write(TextBuffer& out, const BlockParts& parts, std::string_view& element) const;
+
+  // The fixed texts and slots in order, for tests: what came out of HASH2XML.
+  struct Piece {
+    std::size_t fixedEnd;    // the fixed text before the slot ends here in text_
+    BlockSlot slot;
+    std::string_view element;  // the name of the element (or attribute's element) of the slot
+  };
+  const std::vector<Piece>& pieces() const { return pieces_; }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;  // every fixed text, one after another
+  std::vector<Piece> pieces_;
+};
+
+class PaymentBlockWriter {
+ public:
+  explicit PaymentBlockWriter(const MessageFormat& format) : format_(&format) {}
+
+  // Appends the block of `line`; raises the count and adds the amount, as PMTINFNODE does.
+  void write(TextBuffer& out, const PaymentLine& line, BatchTotals& totals, Here here = Here::current());
+
+ private:
+  const BlockTemplate& templateFor(std::uint32_t shape);
+
+  const MessageFormat* format_;
+  BlockParts parts_;  // kept from block to block: its texts' room is made once
+  std::unordered_map<std::uint32_t, std::unique_ptr<BlockTemplate>> templates_;
+  std::uint32_t lastShape_ = 0;
+  const BlockTemplate* last_ = nullptr;
+};
+
+}  // namespace pervedra
