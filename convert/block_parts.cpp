@@ -15,11 +15,12 @@ namespace {
 
 // Appends `value` in decimal, padded with leading zeros to at least `width` digits.
 void appendDigits(std::string& out, long long value, int width) {
-  char digits[24];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  char digits[48];
+  char* start = digits + 24;
+  auto [end, ec] = std::to_chars(start, digits + sizeof digits, value);
   (void)ec;  // 24 characters hold any long long
-  for (auto n = end - digits; n < width; ++n) out.push_back('0');
-  out.append(digits, end);
+  while (end - start < width) *--start = '0';
+  out.append(start, end);
 }
 
 void appendStampText(std::string& text, const DateTime& t) {
@@ -131,18 +132,34 @@ void readBlockParts(BlockParts& parts, const PaymentLine& line, BatchTotals& tot
 
   // The time stamp and the count, at least five digits:
   // 2026121413591704200001. From the 100,000th payment on the count is
-  // written in full, so the identifiers stay unique.
-  parts.paymentInfoId.clear();
-  appendStampText(parts.paymentInfoId, stampTime(totals.count == 1));
+  // written in full, so the identifiers stay unique. Blocks of the same
+  // millisecond share the stamp's text.
+  const DateTime stamp = stampTime(totals.count == 1);
+  if (!(stamp == parts.stampOfText) || parts.stampLength == 0) {
+    parts.paymentInfoId.clear();
+    appendStampText(parts.paymentInfoId, stamp);
+    parts.stampOfText = stamp;
+    parts.stampLength = parts.paymentInfoId.size();
+  }
+  parts.paymentInfoId.resize(parts.stampLength);
   appendDigits(parts.paymentInfoId, totals.count, 5);
   set(parts, BlockSlot::PaymentInfoId, parts.paymentInfoId);
 
-  // The date as XMLTEXT writes it with the pattern yyyy-mm-dd; the format
-  // that puts it into Dt writes the empty date empty. Most files carry one
-  // date, so its text is made when the date changes.
+  // The date as XMLTEXT writes it with the pattern yyyy-mm-dd (the empty
+  // date, rare, by XMLTEXT itself); the format that puts it into Dt writes
+  // the empty date empty.
   parts.date = readDate(line.field(3));
   if (!(parts.date == parts.dateOfText)) {
-    parts.dateText = format.dateInDt && parts.date.isEmpty() ? std::string() : XMLTEXT(parts.date, std::string("yyyy-mm-dd"));
+    parts.dateText.clear();
+    if (!parts.date.isEmpty()) {
+      appendDigits(parts.dateText, parts.date.year % 10000, 4);
+      parts.dateText.push_back('-');
+      appendDigits(parts.dateText, parts.date.month, 2);
+      parts.dateText.push_back('-');
+      appendDigits(parts.dateText, parts.date.day, 2);
+    } else if (!format.dateInDt) {
+      parts.dateText = XMLTEXT(parts.date, std::string("yyyy-mm-dd"));
+    }
     parts.dateOfText = parts.date;
   }
   set(parts, BlockSlot::ExecutionDate, parts.dateText);

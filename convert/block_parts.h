@@ -81,6 +81,8 @@ struct BlockParts {
   std::string paymentInfoId, amount, dateText;
   std::string debtorId, ultimateDebtorId, paymentId, creditorId, ultimateCreditorId;
   Date dateOfText{0, -1, 0};  // the date dateText was made for (none yet)
+  DateTime stampOfText;       // the stamp that begins paymentInfoId
+  std::size_t stampLength = 0;  // its text's length (none yet)
 };
 // The shape and the slots, as the error report shows them.
 void writeValueText(ValueTextWriter& out, const BlockParts& parts);

@@ -6,7 +6,7 @@
 # build/fuzz/artifacts/. New inputs found go to build/fuzz/corpus/<target>/,
 # never into the seeds.
 #
-#   scripts/fuzz.sh SECONDS [TARGET...]     (targets: convert sepatxt bic asmens_kodas xmltext iban creditor_reference)
+#   scripts/fuzz.sh SECONDS [TARGET...]     (targets: convert block_writer sepatxt bic asmens_kodas xmltext iban creditor_reference)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[1-9][0-9]*$ ]]; then
@@ -16,7 +16,7 @@ fi
 seconds=$1
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(convert sepatxt bic asmens_kodas xmltext iban creditor_reference)
+[ ${#targets[@]} -gt 0 ] || targets=(convert block_writer sepatxt bic asmens_kodas xmltext iban creditor_reference)
 build=build/fuzz
 
 cmake -S fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

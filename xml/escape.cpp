@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+// PERVEDRA_ESCAPE_PORTABLE builds the portable path where SSE2 is there too, for its test.
+#if !defined(PERVEDRA_ESCAPE_PORTABLE) && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #include <emmintrin.h>
 #define PERVEDRA_ESCAPE_SSE2 1
 #endif

@@ -209,6 +209,7 @@ TEST(Mokesis2Sepa, StreamsTheDocumentAndStopsAtAFailedWrite) {
     ASSERT_TRUE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
     EXPECT_GT(system.files["/in/a.xml"].size(), 3 * DocumentText::kBufferBytes);
     EXPECT_LT(system.largestWrite, DocumentText::kBufferBytes + 64 * 1024);
+    EXPECT_EQ(system.overwrites, 2) << "MsgId and CreDtTm, stamped at the end";
   }
   FakeSystem system;
   system.files["/in/a.mokesis"] = input;
@@ -219,9 +220,10 @@ TEST(Mokesis2Sepa, StreamsTheDocumentAndStopsAtAFailedWrite) {
   EXPECT_EQ(system.files["/in/a.xml"], "old content");
   ASSERT_EQ(system.messages.size(), 1u);
   EXPECT_EQ(system.messages[0].text, std::string(kWriteFailed) + "/in/a.xml");
-  // One clock reading for the header and one per block built: the blocks
-  // of the second megabyte and no more.
+  // One clock reading per block built: the blocks of the second megabyte
+  // and no more; no stamp is put into a file that failed.
   EXPECT_LT(system.clockReads, 3000 * 3 / 4);
+  EXPECT_EQ(system.overwrites, 0);
 }
 
 // Nothing is sized from one line: a first line with a field of 10 MB
@@ -296,6 +298,44 @@ TEST(Mokesis2Sepa, ConversionsNeverReuseAStamp) {
     EXPECT_EQ(valuesOf(xml, "CreDtTm"), std::vector<std::string>{c.created});
     EXPECT_EQ(valuesOf(xml, "PmtInfId"), (std::vector<std::string>{c.stamp + std::string("00001"),
                                                                    c.stamp + std::string("00002")}));
+  }
+}
+
+// A clock that moves on a millisecond at every reading.
+class TickingSystem final : public QuietSystem {
+ public:
+  DateTime localTime() override {
+    if (++now.millisecond == 1000) now.millisecond = 0, ++now.second;
+    return now;
+  }
+};
+
+// The group header's stamp is taken after the last payment line, though the
+// header stands first: MsgId is not earlier than any block's stamp, and
+// CreDtTm is MsgId to the second. The file is long enough that the header
+// reached the file a megabyte before its stamp was known.
+TEST(Mokesis2Sepa, HeaderIsStampedAfterTheLastBlock) {
+  for (const MessageFormat* format : messageFormats()) {
+    SCOPED_TRACE(format->name);
+    TickingSystem system;
+    std::string input;
+    for (int i = 0; i < 3000; ++i) input += paymentLine(goodPaymentWith({{21, "100"}}));
+    system.files["/in/a.mokesis"] = input;
+    ASSERT_TRUE(MOKESIS2SEPA("/in/a.mokesis", *format));
+    const std::string& xml = system.files["/in/a.xml"];
+    ASSERT_GT(xml.size(), 3 * DocumentText::kBufferBytes);
+    const std::vector<std::string> ids = valuesOf(xml, "PmtInfId");
+    const std::vector<std::string> messageId = valuesOf(xml, "MsgId"), created = valuesOf(xml, "CreDtTm");
+    ASSERT_EQ(ids.size(), 3000u);
+    ASSERT_EQ(messageId.size(), 1u);
+    ASSERT_EQ(created.size(), 1u);
+    const std::string lastBlock = ids.back().substr(0, 17), firstBlock = ids.front().substr(0, 17);
+    EXPECT_LT(firstBlock, lastBlock) << "the clock moved during the conversion";
+    EXPECT_GE(messageId[0], lastBlock);
+    ASSERT_EQ(messageId[0].size(), 17u);
+    const std::string& m = messageId[0];
+    EXPECT_EQ(created[0], m.substr(0, 4) + "-" + m.substr(4, 2) + "-" + m.substr(6, 2) + "T" + m.substr(8, 2) + ":" +
+                              m.substr(10, 2) + ":" + m.substr(12, 2));
   }
 }
 
