@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "convert/bank_check.h"
+#include "convert/block_writer.h"
 #include "convert/document_text.h"
 #include "convert/mokesis2sepa.h"
 #include "convert/mokesis_lines.h"
@@ -25,6 +26,7 @@
 #include "sepa/sepatxt.h"
 #include "support/quiet_system.h"
 #include "xml/hash2xml.h"
+#include "xml/text_buffer.h"
 #include "xml/xmltext.h"
 
 namespace pervedra::bench {
@@ -166,6 +168,29 @@ void BM_PMTINFNODE(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
 }
 BENCHMARK(BM_PMTINFNODE)->Unit(benchmark::kMillisecond);
+
+// The block writer alone: each line's block through its template, into one
+// reused buffer, as the conversion writes them (the tree is not built).
+void BM_blockWriter(benchmark::State& state) {
+  MemorySystem system;
+  const PaymentFile file = paymentLinesOf(paymentFileBytes(1000));
+  std::string text;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    PaymentBlockWriter writer(kPain001v03);
+    BatchTotals totals;
+    text.clear();
+    {
+      TextBuffer out(text);
+      for (const PaymentLine& line : file) writer.write(out, line, totals);
+    }
+    bytes += text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
+}
+BENCHMARK(BM_blockWriter)->Unit(benchmark::kMillisecond);
 
 // The bank check alone on lines already read: what it adds to a conversion.
 void BM_checkPayments(benchmark::State& state) {

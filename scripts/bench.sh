@@ -29,6 +29,12 @@
 # so the floor that does the same shows what durability costs beside the
 # compute.
 #
+# Where valgrind is present, the instructions a payment costs follow the
+# table: the conversion of 20,000 payments counted by callgrind, in all and
+# by part (reading the file, the bank check's pass with the totals, the
+# blocks, the rest). Unlike times, the counts do not depend on the
+# machine's load.
+#
 # --micro also runs the routine benchmarks (bench/micro.cpp).
 # --large runs the robustness cases by hand: a payment file of 1 GB, and a
 # single line of 100 MB; each must convert or end in a clean report, never crash.
@@ -194,6 +200,33 @@ done
 echo
 echo "medians of per-round ratios:"
 printf '%s\n' "${summary[@]}"
+
+# instructions N: the conversion of N payments under callgrind, per payment
+# in all and by part.
+instructions() {
+  local n=$1 input=$dir/$data-$1.mokesis out=$dir/callgrind.out
+  [ -f "$input" ] || make_payments "$n" "$input"
+  valgrind --tool=callgrind --callgrind-out-file="$out" "$cli" "$input" >/dev/null 2>&1 || {
+    echo "callgrind failed" >&2
+    return 1
+  }
+  callgrind_annotate --inclusive=yes "$out" 2>/dev/null | awk -v n="$n" '
+    { gsub(",", "", $1) }
+    /PROGRAM TOTALS/ { total = $1 }
+    /pervedra::MOKESISLINES\(/ && !read { read = $1 }
+    /pervedra::checkPayments\(/ && !check { check = $1 }
+    /pervedra::DocumentText::appendBlock\(/ && !blocks { blocks = $1 }
+    END {
+      rest = total - read - check - blocks
+      printf "instructions per payment (callgrind, %d payments): %.0f = read %.0f + check and totals %.0f + blocks %.0f + rest %.0f\n",
+        n, total / n, read / n, check / n, blocks / n, rest / n
+    }'
+  rm -f "$out" "${input%.*}.xml"
+}
+if command -v valgrind >/dev/null && command -v callgrind_annotate >/dev/null; then
+  echo
+  instructions 20000
+fi
 
 if [ "$micro" = 1 ]; then
   echo
