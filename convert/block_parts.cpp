@@ -59,6 +59,17 @@ void set(BlockParts& parts, BlockSlot slot, std::string_view text, std::size_t l
   parts.slots[static_cast<std::size_t>(slot)] = {text, limit};
 }
 
+// Dbtr and Cdtr: the name and the identification `normalisedId`, each
+// unless the format leaves it out; `shownCode` is the code whose text the Id holds.
+void readParty(BlockParts& parts, const MessageFormat& format, std::string_view name, std::string_view shownCode,
+               const std::string& normalisedId, BlockShapeBit withName, BlockShapeBit withId, BlockSlot nameSlot,
+               BlockSlot idSlot) {
+  if (!leavesOut(format, name, 70, Normalisation::None)) parts.shape |= withName;
+  if (!leavesOut(format, shownCode, 35, Normalisation::Sepa)) parts.shape |= withId;
+  set(parts, nameSlot, name, 70);
+  set(parts, idSlot, normalisedId, 35);
+}
+
 // The ultimate party of `name` and `code`: present with a name, its Id only
 // with a code (that the format does not leave out).
 void readUltimateParty(BlockParts& parts, const MessageFormat& format, std::string_view name, std::string_view code,
@@ -177,10 +188,8 @@ void readBlockParts(BlockParts& parts, const PaymentLine& line, BatchTotals& tot
     IDENTIFICATIONNODE(partyKind(debtorIsPerson), customerId, "CUST", parts.debtorId);
   else
     partyIdentification(debtorCode, debtorIsPerson, parts.debtorId);
-  if (!leavesOut(format, line.field(6), 70, Normalisation::None)) parts.shape |= kDebtorName;
-  if (!leavesOut(format, shownCode, 35, Normalisation::Sepa)) parts.shape |= kDebtorId;
-  set(parts, BlockSlot::DebtorName, line.field(6), 70);
-  set(parts, BlockSlot::DebtorId, parts.debtorId, 35);
+  readParty(parts, format, line.field(6), shownCode, parts.debtorId, kDebtorName, kDebtorId, BlockSlot::DebtorName,
+            BlockSlot::DebtorId);
   set(parts, BlockSlot::DebtorAccount, line.field(5));
 
   // The bank code in the format's element when GERASBIC and the format's
@@ -208,10 +217,8 @@ void readBlockParts(BlockParts& parts, const PaymentLine& line, BatchTotals& tot
   const bool creditorIsPerson = isPersonalCode(creditorCode);
   if (creditorIsPerson) parts.shape |= kCreditorIsPerson;
   partyIdentification(creditorCode, creditorIsPerson, parts.creditorId);
-  if (!leavesOut(format, line.field(14), 70, Normalisation::None)) parts.shape |= kCreditorName;
-  if (!leavesOut(format, creditorCode, 35, Normalisation::Sepa)) parts.shape |= kCreditorId;
-  set(parts, BlockSlot::CreditorName, line.field(14), 70);
-  set(parts, BlockSlot::CreditorId, parts.creditorId, 35);
+  readParty(parts, format, line.field(14), creditorCode, parts.creditorId, kCreditorName, kCreditorId,
+            BlockSlot::CreditorName, BlockSlot::CreditorId);
   set(parts, BlockSlot::CreditorAccount, line.field(13));
   readUltimateParty(parts, format, line.field(19), line.field(20), parts.ultimateCreditorId, kUltimateCreditor,
                     kUltimateCreditorId, kUltimateCreditorIsPerson, BlockSlot::UltimateCreditorName,
