@@ -22,6 +22,17 @@ RuntimeError::RuntimeError(ErrorRecord record)
     : std::runtime_error(record.SUBSYSTEM + " " + std::to_string(record.GENCODE) + " " + record.DESCRIPTION),
       record_(std::move(record)) {}
 
+Value raiseBoundError(int subcode, const char* operation, std::vector<Value> args, bool canSubstitute, Here here) {
+  ErrorRecord record;
+  record.GENCODE = EG_BOUND;
+  record.SUBCODE = subcode;
+  record.DESCRIPTION = "Bound error";
+  record.OPERATION = operation;
+  record.ARGS = std::move(args);
+  record.CANSUBSTITUTE = canSubstitute;
+  return raiseError(std::move(record), here);
+}
+
 Value raiseError(ErrorRecord record, Here here) {
   Frame::markFailingLine(here);
   if (record.DESCRIPTION.empty()) record.DESCRIPTION = standardDescription(record.GENCODE);

@@ -1,6 +1,5 @@
 #include "xml/value.h"
 
-#include "errors/raise.h"
 
 namespace pervedra {
 namespace {
@@ -86,41 +85,21 @@ bool XmlNode::has(std::string_view key) const { return find(key) < pairs_.size()
 const Value& XmlNode::get(std::string_view key, Here here) const {
   std::size_t at = find(key);
   if (at < pairs_.size()) return pairs_[at].value;
-  ErrorRecord record;
-  record.GENCODE = EG_BOUND;
-  record.SUBCODE = 1132;
-  record.DESCRIPTION = "Bound error";
-  record.OPERATION = "array access";
-  record.ARGS = std::vector<Value>{Missing{}, std::string(key)};
-  record.CANSUBSTITUTE = true;
   static thread_local Value substitute;
-  substitute = raiseError(std::move(record), here);
+  substitute = raiseBoundError(1132, "array access", {Missing{}, std::string(key)}, true, here);
   return substitute;
 }
 
 const std::string& XmlNode::keyAt(std::ptrdiff_t position, Here here) const {
   if (position >= 1 && static_cast<std::size_t>(position) <= pairs_.size()) return pairs_[position - 1].key;
-  ErrorRecord record;
-  record.GENCODE = EG_BOUND;
-  record.SUBCODE = 1187;
-  record.DESCRIPTION = "Bound error";
-  record.OPERATION = "KEYAT";
-  record.ARGS = std::vector<Value>{Decimal::fromInteger(position)};
-  raiseError(std::move(record), here);
+  raiseBoundError(1187, "KEYAT", {Decimal::fromInteger(position)}, false, here);
   return kNoKey;
 }
 
 const Value& List::at(std::ptrdiff_t position, Here here) const {
   if (position >= 1 && static_cast<std::size_t>(position) <= items_.size()) return items_[position - 1];
-  ErrorRecord record;
-  record.GENCODE = EG_BOUND;
-  record.SUBCODE = 1132;
-  record.DESCRIPTION = "Bound error";
-  record.OPERATION = "array access";
-  record.ARGS = std::vector<Value>{Decimal::fromInteger(position)};
-  record.CANSUBSTITUTE = true;
   static thread_local Value substitute;
-  substitute = raiseError(std::move(record), here);
+  substitute = raiseBoundError(1132, "array access", {Decimal::fromInteger(position)}, true, here);
   return substitute;
 }
 
@@ -129,14 +108,7 @@ void List::set(std::ptrdiff_t position, Value v, Here here) {
     items_[position - 1] = std::move(v);
     return;
   }
-  ErrorRecord record;
-  record.GENCODE = EG_BOUND;
-  record.SUBCODE = 1133;
-  record.DESCRIPTION = "Bound error";
-  record.OPERATION = "array assign";
-  record.ARGS = std::vector<Value>{Decimal::fromInteger(position)};
-  record.CANSUBSTITUTE = true;
-  raiseError(std::move(record), here);
+  raiseBoundError(1133, "array assign", {Decimal::fromInteger(position)}, true, here);
 }
 
 const Value& List::last() const { return items_.empty() ? kMissing : items_.back(); }

@@ -249,6 +249,13 @@ Ref<T> makeRef(Args&&... args) {
   return ref;
 }
 
+// A bound error of the value model (a key or a position that is not there):
+// EG_BOUND with `subcode`, `operation` and `args`, raised through the
+// program's error handler. Declared here, below the error handling that
+// defines it (errors/raise.cpp), so that the model includes nothing above
+// it. Returns the handler's substitute when `canSubstitute`.
+Value raiseBoundError(int subcode, const char* operation, std::vector<Value> args, bool canSubstitute, Here here);
+
 inline NodeRef makeNode() { return makeRef<XmlNode>(); }
 inline NodeRef makeNode(std::initializer_list<XmlNode::Pair> pairs) { return makeRef<XmlNode>(pairs); }
 inline ListRef makeList() { return makeRef<List>(); }
