@@ -27,7 +27,9 @@ void raiseDocumentError(const char* description, const char* operation) {
 
 // Where `value` stands as the text of the element `name` within `text`, from `from`.
 std::size_t elementText(std::string_view text, std::string_view name, std::string_view value, std::size_t from) {
-  const std::string element = "<" + std::string(name) + ">" + std::string(value) + "</";
+  std::string element;
+  element.reserve(name.size() + value.size() + 4);
+  element.append(1, '<').append(name).append(1, '>').append(value).append("</");
   const std::size_t at = text.find(element, from);
   return at == std::string_view::npos ? at : at + name.size() + 2;
 }
