@@ -1,6 +1,6 @@
 #include "app/about.h"
 
-#include "xml/codepage.h"
+#include "value/codepage.h"
 
 namespace pervedra {
 

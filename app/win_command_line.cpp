@@ -1,7 +1,7 @@
 #include "app/win_command_line.h"
 
 #include "errors/frame.h"
-#include "xml/codepage.h"
+#include "value/codepage.h"
 
 namespace pervedra {
 namespace {

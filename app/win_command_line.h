@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "errors/value_text.h"
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 

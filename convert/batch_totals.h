@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "errors/value_text.h"
-#include "xml/decimal.h"
+#include "value/decimal.h"
 
 namespace pervedra {
 

@@ -14,7 +14,7 @@
 #include "convert/message_format.h"
 #include "convert/mokesis_lines.h"
 #include "errors/value_text.h"
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 

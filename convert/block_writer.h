@@ -20,7 +20,7 @@
 #include "convert/block_parts.h"
 #include "convert/message_format.h"
 #include "convert/mokesis_lines.h"
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 

@@ -21,7 +21,7 @@
 #include "convert/message_format.h"
 #include "convert/mokesis_lines.h"
 #include "xml/text_buffer.h"
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "xml/decimal.h"
-#include "xml/value.h"
+#include "value/decimal.h"
+#include "value/value.h"
 
 namespace pervedra {
 

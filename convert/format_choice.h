@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "convert/message_format.h"
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 

@@ -10,7 +10,7 @@
 #include "errors/frame.h"
 #include "platform/output_file.h"
 #include "platform/system.h"
-#include "xml/codepage.h"
+#include "value/codepage.h"
 
 namespace pervedra {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "convert/bank_check.h"
 #include "convert/payment_block.h"
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 

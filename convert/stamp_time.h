@@ -6,7 +6,7 @@
 // clock moves in steps of about 15.6 ms, would otherwise share one MsgId, and
 // a bank refuses every file after the first as a duplicate.
 
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 

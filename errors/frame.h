@@ -19,7 +19,7 @@
 #include <type_traits>
 
 #include "errors/value_text.h"
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 

@@ -8,7 +8,7 @@
 #include "errors/raise.h"
 #include "errors/report.h"
 #include "platform/system.h"
-#include "xml/codepage.h"
+#include "value/codepage.h"
 
 namespace pervedra {
 namespace {

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "errors/error_record.h"
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 

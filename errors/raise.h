@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "errors/error_record.h"
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <variant>
 
-#include "xml/codepage.h"
+#include "value/codepage.h"
 
 namespace pervedra {
 namespace {

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "errors/text_sink.h"
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 

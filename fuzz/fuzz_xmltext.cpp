@@ -16,7 +16,7 @@
 
 #include "errors/raise.h"
 #include "fuzz_system.h"
-#include "xml/codepage.h"
+#include "value/codepage.h"
 #include "xml/xmltext.h"
 
 using pervedra::fuzzing::require;

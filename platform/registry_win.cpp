@@ -1,6 +1,6 @@
 #include "platform/registry_win.h"
 
-#include "xml/codepage.h"
+#include "value/codepage.h"
 
 namespace pervedra::native {
 

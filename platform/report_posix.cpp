@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "platform/native.h"
-#include "xml/codepage.h"
+#include "value/codepage.h"
 
 namespace pervedra::native {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/native.h"
 #include "platform/registry_win.h"
-#include "xml/codepage.h"
+#include "value/codepage.h"
 
 namespace pervedra::native {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 

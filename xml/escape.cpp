@@ -11,7 +11,7 @@
 #define PERVEDRA_ESCAPE_SSE2 1
 #endif
 
-#include "xml/codepage.h"
+#include "value/codepage.h"
 #include "xml/text_buffer.h"
 
 namespace pervedra {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "xml/codepage.h"
+#include "value/codepage.h"
 #include "xml/text_buffer.h"
 
 namespace pervedra {

@@ -1,4 +1,4 @@
-#include "xml/decimal.h"
+#include "value/decimal.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "xml/tree_arena.h"
+#include "value/tree_arena.h"
 
 #include <algorithm>
 

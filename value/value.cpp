@@ -1,4 +1,4 @@
-#include "xml/value.h"
+#include "value/value.h"
 
 
 namespace pervedra {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "errors/raise.h"
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 namespace {

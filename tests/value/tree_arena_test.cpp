@@ -2,7 +2,7 @@
 // it, it is reused once the tree is gone, and nothing that outlives a use
 // is ever overwritten.
 
-#include "xml/tree_arena.h"
+#include "value/tree_arena.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "xml/hash2xml.h"
-#include "xml/value.h"
+#include "value/value.h"
 
 namespace pervedra {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "xml/decimal.h"
+#include "value/decimal.h"
 
 namespace pervedra {
 namespace {

@@ -16,8 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "xml/decimal.h"
-#include "xml/tree_arena.h"
+#include "value/decimal.h"
+#include "value/tree_arena.h"
 
 namespace pervedra {
 

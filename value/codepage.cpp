@@ -1,4 +1,4 @@
-#include "xml/codepage.h"
+#include "value/codepage.h"
 
 #include <algorithm>
 #include <array>

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "xml/codepage.h"
+#include "value/codepage.h"
 
 namespace pervedra {
 namespace {
@@ -21,7 +21,7 @@ namespace {
 const std::set<int> kUndefined = {0x81, 0x83, 0x88, 0x8A, 0x8C, 0x90, 0x98, 0x9A, 0x9C, 0x9F, 0xA1, 0xA5};
 
 std::string readFixture(const char* name) {
-  std::ifstream in(std::string(PERVEDRA_SOURCE_DIR) + "/tests/xml/data/" + name, std::ios::binary);
+  std::ifstream in(std::string(PERVEDRA_SOURCE_DIR) + "/tests/value/data/" + name, std::ios::binary);
   EXPECT_TRUE(in) << name;
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
