@@ -9,6 +9,7 @@
 #include "platform/output_file.h"
 #include "platform/files_win.h"
 #include "platform/pending_file.h"
+#include "platform/temporary_name.h"
 
 namespace pervedra::native {
 namespace {
@@ -16,6 +17,8 @@ namespace {
 class WinOutputFile final : public OutputFile {
  public:
   explicit WinOutputFile(const std::filesystem::path& target) {
+    // Before the first temporary file: from its creation on, a stop deletes it.
+    installStopHandlers();
     // A file the user marked read-only, or a folder, is never replaced.
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
@@ -36,10 +39,11 @@ class WinOutputFile final : public OutputFile {
     // takes a relative path badly, and in the plain form while it fits, since
     // Wine's takes the long-path form badly too.
     target_ = full.size() < MAX_PATH || isLongPathForm(full) ? full : longPathForm(full);
+    removeStaleTemporaryFiles(folder);
     static std::atomic<unsigned> counter{0};
+    TemporaryFileStep step;
     for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
-      temporary_ = folder / (L"~pervedra-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                           std::to_wstring(++counter) + L".tmp");
+      temporary_ = folder / temporaryFileName(L'~', GetCurrentProcessId(), ++counter);
       file_ = CreateFileW(temporary_.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file_ == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
@@ -57,7 +61,12 @@ class WinOutputFile final : public OutputFile {
 
   bool write(std::string_view bytes) override {
     if (status_ != WriteStatus::Written) return false;
-    if (writeAll(file_, bytes)) return true;
+    bool written = false;
+    {
+      TemporaryFileStep step;
+      written = writeAll(file_, bytes);
+    }
+    if (written) return true;
     // Gone at once: a full disk gets its room back.
     fail(WriteStatus::Incomplete);
     return false;
@@ -65,6 +74,7 @@ class WinOutputFile final : public OutputFile {
 
   WriteStatus commit() override {
     if (status_ != WriteStatus::Written) return status_;
+    TemporaryFileStep step;
     bool complete = FlushFileBuffers(file_) != 0;
     complete = CloseHandle(file_) != 0 && complete;
     file_ = INVALID_HANDLE_VALUE;
