@@ -101,6 +101,15 @@ void appendToLog(std::string_view piece) {
   finish();
 }
 
+// A stop from the console (Ctrl+C, a closed window) while a report is
+// written waits for it: the crash handler then ends the process with exit
+// code 1, the report complete. Otherwise the next handler decides.
+BOOL WINAPI onConsoleStopDuringReport(DWORD) {
+  if (gEntered == 0) return FALSE;
+  Sleep(INFINITE);
+  return TRUE;
+}
+
 bool isCppThrow(DWORD code) { return (code & kGccMagicMask) == kGccMagic; }
 
 LONG WINAPI onUnhandled(EXCEPTION_POINTERS* info) {
@@ -151,6 +160,8 @@ void installCrashHandler(const CrashReporter& reporter) {
   ULONG guarantee = 64 * 1024;
   SetThreadStackGuarantee(&guarantee);
   gPrevious = SetUnhandledExceptionFilter(&onUnhandled);
+  // Registered now: at the fault the heap may be lost.
+  SetConsoleCtrlHandler(&onConsoleStopDuringReport, TRUE);
   AddVectoredExceptionHandler(1, &onFirstChance);
 }
 
