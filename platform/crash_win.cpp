@@ -96,7 +96,9 @@ void appendToLog(std::string_view piece) {
   GetLocalTime(&t);
   CrashFacts facts{DateTime{Date{t.wYear, t.wMonth, t.wDay}, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds},
                    static_cast<int>(record->ExceptionCode), gWhat};
-  gLog = openLogFile(L"Klaidos.log");
+  // As openLogFile does, in this frame: after a stack overflow a call deeper
+  // into the system would fault again.
+  gLog = keepSafeLog(CreateFileW(L"Klaidos.log", kLogAccess, kLogSharing, nullptr, OPEN_ALWAYS, kLogFlags, nullptr));
   gReporter.write(facts, &appendToLog);
   finish();
 }

@@ -115,16 +115,18 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
   return bytes;
 }
 
-HANDLE openLogFile(const wchar_t* path) {
-  HANDLE file = CreateFileW(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return file;
+HANDLE keepSafeLog(HANDLE log) {
+  if (log == INVALID_HANDLE_VALUE) return log;
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool safe = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+  const bool safe = GetFileType(log) == FILE_TYPE_DISK && GetFileInformationByHandle(log, &info) &&
                     (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
-  if (safe) return file;
-  CloseHandle(file);
+  if (safe) return log;
+  CloseHandle(log);
   return INVALID_HANDLE_VALUE;
+}
+
+HANDLE openLogFile(const wchar_t* path) {
+  return keepSafeLog(CreateFileW(path, kLogAccess, kLogSharing, nullptr, OPEN_ALWAYS, kLogFlags, nullptr));
 }
 
 bool appendShared(const std::filesystem::path& path, std::string_view bytes) {
