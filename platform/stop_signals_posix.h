@@ -7,8 +7,8 @@
 
 namespace pervedra::native {
 
-inline constexpr int kStopSignals[] = {SIGTERM, SIGINT,    SIGHUP,  SIGQUIT, SIGUSR1,
-                                       SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGPIPE};
+inline constexpr int kStopSignals[] = {SIGTERM, SIGINT,  SIGHUP,    SIGQUIT, SIGUSR1,
+                                       SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE};
 
 // Every stop signal, as a set (a handler's mask, a block).
 inline sigset_t stopSignalSet() {
