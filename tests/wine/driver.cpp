@@ -71,13 +71,18 @@ Program::Program(const std::wstring& exe, const std::wstring& arguments, const s
   }
 }
 
+Program::Program(HANDLE process, const std::wstring& folder) : folder_(folder) {
+  info_.hProcess = process;
+  info_.dwProcessId = process ? GetProcessId(process) : 0;
+}
+
 Program::~Program() {
   if (!info_.hProcess) return;
   if (running()) {
     TerminateProcess(info_.hProcess, 99);
     WaitForSingleObject(info_.hProcess, 5000);
   }
-  CloseHandle(info_.hThread);
+  if (info_.hThread) CloseHandle(info_.hThread);
   CloseHandle(info_.hProcess);
 }
 

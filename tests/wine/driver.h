@@ -36,6 +36,8 @@ class Program {
   // Starts `exe` with `arguments` (appended to the quoted program path as
   // given) in `folder`. Check running() afterwards.
   Program(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder);
+  // Takes over a process that something else started (the shell, say).
+  Program(HANDLE process, const std::wstring& folder);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
