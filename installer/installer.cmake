@@ -24,6 +24,8 @@ if(MAKENSIS)
   pervedra_nsis_text(CPACK_PERVEDRA_COPYRIGHT "${PERVEDRA_COPYRIGHT}")
   pervedra_nsis_text(CPACK_PERVEDRA_SUPPORT_EMAIL "${PERVEDRA_SUPPORT_EMAIL}")
   set(CPACK_PERVEDRA_ICON ${PROJECT_SOURCE_DIR}/resources/ikona.ico)
+  # The texts reach the script as they are, ${U+…} and $$ included.
+  set(CPACK_VERBATIM_VARIABLES ON)
 else()
   message(WARNING "makensis (Debian package nsis) not found: the target 'package' makes the archive only")
 endif()

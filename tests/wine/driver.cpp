@@ -245,6 +245,24 @@ bool saveScreenshot(HWND window, const std::wstring& path) {
   return ok && writeFile(path, bytes);
 }
 
+void makeFolders(const std::wstring& folder) {
+  for (size_t at = folder.find(L'\\', 3); at != std::wstring::npos; at = folder.find(L'\\', at + 1)) {
+    CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+  }
+  CreateDirectoryW(folder.c_str(), nullptr);
+}
+
+int runScenario(std::string_view name, std::initializer_list<Scenario> scenarios) {
+  for (const auto& [scenario, run] : scenarios) {
+    if (scenario == name) {
+      run();
+      return failures() ? 1 : 0;
+    }
+  }
+  std::fprintf(stderr, "unknown scenario %.*s\n", static_cast<int>(name.size()), name.data());
+  return 2;
+}
+
 bool readFile(const std::wstring& path, std::string& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;

@@ -3,10 +3,10 @@
 // installer_prefix.sh, so that nothing was installed before):
 //   installer_test SCENARIO SETUP_EXE PERVEDRA_EXE FIXTURES_DIR WORK_DIR
 // Exit code 0 when every check of the scenario held.
-#include <windows.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 #include <tlhelp32.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,8 +37,8 @@ const std::wstring kFileType = L"LITAS-ESIS mok\u0117jim\u0173 failas";
 const std::wstring kShortcut = L"Pervedra.lnk";
 const std::wstring kGuideShortcut = L"Pervedra \u2013 naudojimo instrukcija.lnk";
 const std::wstring kSetupCaption = L"Pervedra \u012Ediegimas";
-const std::wstring kWelcome = L"\u0160i programa \u012Fdiegs Pervedra " PERVEDRA_VERSION_W
-                              L" tik jums: administratoriaus teisi\u0173 nereikia.";
+const std::wstring kWelcome =
+    L"\u0160i programa \u012Fdiegs Pervedra " PERVEDRA_VERSION_W L" tik jums: administratoriaus teisi\u0173 nereikia.";
 // What the installer leaves in its folder, sorted as listFolder() sorts.
 const std::vector<std::wstring> kInstalledFiles = {L"NAUDOJIMAS.txt", L"birzelis.mokesis", L"pervedra-cli.exe",
                                                    L"pervedra.exe", L"uninstall.exe"};
@@ -154,8 +154,7 @@ void checkKey(HKEY root, const std::wstring& path, const Values& expected, const
 // Sets a text value, making the key when missing (name empty: the default).
 void setText(HKEY root, const std::wstring& path, const std::wstring& name, const std::wstring& data) {
   HKEY key = nullptr;
-  if (!check(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
-                 ERROR_SUCCESS,
+  if (!check(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS,
              "the key " + utf8(path) + " can be made")) {
     return;
   }
@@ -263,27 +262,31 @@ void uninstall(const std::string& when) {
 // OpenWithProgids key.
 void checkInstalled(const Setup& setup, const std::wstring& folder, const Values& extension, const std::string& when) {
   const std::wstring exe = folder + L"\\pervedra.exe";
-  checkNames(listFolder(folder), kInstalledFiles, when + ": the folder holds the programs, guide, example, uninstaller");
+  checkNames(listFolder(folder), kInstalledFiles,
+             when + ": the folder holds the programs, guide, example, uninstaller");
   std::string installed, built;
   check(readFile(exe, installed) && readFile(setup.program, built) && installed == built,
         when + ": the installed pervedra.exe is the one built");
 
   checkNames(listFolder(startMenu(), L"Pervedra*"), {kGuideShortcut, kShortcut},
              when + ": the Start menu holds the two shortcuts, once each");
-  if (auto shortcut = readShortcut(startMenu() + L"\\" + kShortcut); check(shortcut.has_value(), when + ": Pervedra.lnk reads")) {
+  if (auto shortcut = readShortcut(startMenu() + L"\\" + kShortcut);
+      check(shortcut.has_value(), when + ": Pervedra.lnk reads")) {
     checkEqual(shortcut->target, exe, when + ": Pervedra.lnk starts pervedra.exe");
     checkEqual(shortcut->arguments, L"", when + ": with no arguments");
     checkEqual(shortcut->icon, exe, when + ": Pervedra.lnk shows the program's icon");
     check(shortcut->iconIndex == 0, when + ": the first icon");
     checkEqual(shortcut->folder, folder, when + ": it starts in the program's folder");
   }
-  if (auto guide = readShortcut(startMenu() + L"\\" + kGuideShortcut); check(guide.has_value(), when + ": the guide's shortcut reads")) {
+  if (auto guide = readShortcut(startMenu() + L"\\" + kGuideShortcut);
+      check(guide.has_value(), when + ": the guide's shortcut reads")) {
     checkEqual(guide->target, folder + L"\\NAUDOJIMAS.txt", when + ": the guide's shortcut opens NAUDOJIMAS.txt");
   }
 
   checkKey(HKEY_CURRENT_USER, kProgIdKey, {{L"", textValue(kFileType)}}, when);
   checkKey(HKEY_CURRENT_USER, kProgIdKey + L"\\DefaultIcon", {{L"", textValue(exe + L",0")}}, when);
-  checkKey(HKEY_CURRENT_USER, kProgIdKey + L"\\shell\\open\\command", {{L"", textValue(L"\"" + exe + L"\" \"%1\"")}}, when);
+  checkKey(HKEY_CURRENT_USER, kProgIdKey + L"\\shell\\open\\command", {{L"", textValue(L"\"" + exe + L"\" \"%1\"")}},
+           when);
   checkKey(HKEY_CURRENT_USER, kExtensionKey, extension, when);
   checkKey(HKEY_CURRENT_USER, kExtensionKey + L"\\OpenWithProgids", {{kProgId, kNoData}}, when);
 
@@ -298,8 +301,8 @@ void checkInstalled(const Setup& setup, const std::wstring& folder, const Values
     if (name != L"uninstall.exe") withoutUninstaller += kb;
   }
   auto entry = readKey(HKEY_CURRENT_USER, kUninstallKey).value_or(Values{});
-  if (auto size = entry.find(L"EstimatedSize"); check(size != entry.end() && size->second.type == REG_DWORD,
-                                                      when + ": the uninstall entry has EstimatedSize")) {
+  if (auto size = entry.find(L"EstimatedSize");
+      check(size != entry.end() && size->second.type == REG_DWORD, when + ": the uninstall entry has EstimatedSize")) {
     const DWORD kb = std::stoul(size->second.data);
     if (!check(kb + 2 >= withoutUninstaller && kb <= all + 2, when + ": EstimatedSize is the programs' size in KB")) {
       std::printf("      got %lu KB, files %lu KB without the uninstaller, %lu KB with it\n",
@@ -330,7 +333,8 @@ void checkInstalled(const Setup& setup, const std::wstring& folder, const Values
     wchar_t name[256];
     for (DWORD index = 0;; ++index) {
       DWORD length = std::size(name);
-      if (RegEnumKeyExW(uninstallRoot, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      if (RegEnumKeyExW(uninstallRoot, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        break;
       const auto values = readKey(uninstallRoot, name);
       if (values && values->contains(L"DisplayName") && values->at(L"DisplayName").data == L"Pervedra") ++entries;
     }
@@ -475,41 +479,25 @@ void existingDefault(const Setup& setup) {
     if (c.root == HKEY_LOCAL_MACHINE) checkKey(HKEY_LOCAL_MACHINE, kExtensionKey, {{L"", textValue(other)}}, when);
     uninstall(when);
     checkRemoved(folder, {}, c.userExtensionAfter, when + ", removed");
-    if (c.root == HKEY_LOCAL_MACHINE) checkKey(HKEY_LOCAL_MACHINE, kExtensionKey, {{L"", textValue(other)}}, when + ", removed");
+    if (c.root == HKEY_LOCAL_MACHINE)
+      checkKey(HKEY_LOCAL_MACHINE, kExtensionKey, {{L"", textValue(other)}}, when + ", removed");
     RegDeleteTreeW(c.root, kExtensionKey.c_str());
   }
 }
 
-// A descendant window of `parent` with this control id, or null.
-HWND findControl(HWND parent, int id) {
+// The first visible descendant window of `parent` that `wanted` accepts, or null.
+HWND findChild(HWND parent, const std::function<bool(HWND)>& wanted) {
   struct Search {
-    int id;
+    const std::function<bool(HWND)>& wanted;
     HWND found = nullptr;
-  } search{id};
+  } search{wanted};
   EnumChildWindows(
       parent,
       [](HWND window, LPARAM parameter) -> BOOL {
         auto* s = reinterpret_cast<Search*>(parameter);
-        if (GetDlgCtrlID(window) != s->id || !IsWindowVisible(window)) return TRUE;
+        if (!IsWindowVisible(window) || !s->wanted(window)) return TRUE;
         s->found = window;
         return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// Whether a descendant of `parent` shows a text starting with `start`.
-bool showsText(HWND parent, const std::wstring& start) {
-  struct Search {
-    const std::wstring& start;
-    bool found = false;
-  } search{start};
-  EnumChildWindows(
-      parent,
-      [](HWND window, LPARAM parameter) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(parameter);
-        s->found = IsWindowVisible(window) && text(window).starts_with(s->start);
-        return !s->found;
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
@@ -527,7 +515,8 @@ HWND waitMessageBox(const Program& installer, HWND wizard) {
           auto* s = reinterpret_cast<Search*>(parameter);
           DWORD owner = 0;
           GetWindowThreadProcessId(window, &owner);
-          if (owner == s->processId && window != s->wizard && IsWindowVisible(window) && className(window) == L"#32770") {
+          if (owner == s->processId && window != s->wizard && IsWindowVisible(window) &&
+              className(window) == L"#32770") {
             s->found = window;
             return FALSE;
           }
@@ -549,21 +538,28 @@ void pages(const Setup& setup) {
   Program running(exe, L"", setup.work);
   HWND dialog = running.waitDialog(L"Pervedra");
   if (!check(dialog != nullptr, "the installed pervedra.exe runs")) return;
-  check(runInstaller(setup, L"/S") == 2, "setup.exe /S gives up with exit code 2 while pervedra.exe runs, asking nobody");
+  check(runInstaller(setup, L"/S") == 2,
+        "setup.exe /S gives up with exit code 2 while pervedra.exe runs, asking nobody");
   check(running.running(), "the running program is left alone");
 
   Program installer(setup.installer, L"", setup.work);
   HWND wizard = installer.waitDialog(kSetupCaption);
   if (!check(wizard != nullptr, "the wizard opens with its Lithuanian caption")) return;
-  check(waitUntil([&] { return showsText(wizard, kWelcome); }), "its first page welcomes in Lithuanian");
+  check(waitUntil([&] { return findChild(wizard, [](HWND window) { return text(window).starts_with(kWelcome); }); }),
+        "its first page welcomes in Lithuanian");
   Sleep(500);  // drawn
   check(saveScreenshot(wizard, setup.work + L"\\welcome.bmp"), "the first page's screenshot is saved");
   checkEqual(text(GetDlgItem(wizard, IDOK)), L"&Toliau >", "the first page's button");
   press(GetDlgItem(wizard, IDOK));
 
   HWND field = nullptr;
-  check(waitUntil([&] { return (field = findControl(wizard, kFolderField)) != nullptr; }), "the folder page follows");
-  if (field) checkEqual(text(field), folder, "it offers the installed Pervedra's folder");
+  check(waitUntil([&] {
+          return (field = findChild(wizard, [](HWND window) { return GetDlgCtrlID(window) == kFolderField; })) !=
+                 nullptr;
+        }),
+        "the folder page follows");
+  // The page shows a folder read from the registry with a backslash after it.
+  if (field) checkEqual(text(field), folder + L"\\", "it offers the installed Pervedra's folder");
   press(GetDlgItem(wizard, IDOK));  // Įdiegti
 
   const std::wstring busy = L"Pervedra dar veikia: failas " + exe +
@@ -574,7 +570,8 @@ void pages(const Setup& setup) {
   press(GetDlgItem(box, IDRETRY));
   check(waitUntil([&] { return !IsWindow(box); }), "Retry closes the message");
   box = waitMessageBox(installer, wizard);
-  check(box != nullptr && text(GetDlgItem(box, kMessageText)) == busy, "and, the program still running, it comes again");
+  check(box != nullptr && text(GetDlgItem(box, kMessageText)) == busy,
+        "and, the program still running, it comes again");
 
   PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
   check(running.waitExit() == 0, "the user closes pervedra.exe");
@@ -593,25 +590,13 @@ int main(int argc, char** argv) {
     std::fputs("usage: installer_test SCENARIO SETUP_EXE PERVEDRA_EXE FIXTURES_DIR WORK_DIR\n", stderr);
     return 2;
   }
-  const std::string scenario = argv[1];
   const Setup setup{windowsPath(argv[2]), windowsPath(argv[3]), windowsPath(argv[4]), windowsPath(argv[5])};
-  for (size_t at = setup.work.find(L'\\', 3); at != std::wstring::npos; at = setup.work.find(L'\\', at + 1)) {
-    CreateDirectoryW(setup.work.substr(0, at).c_str(), nullptr);
-  }
-  CreateDirectoryW(setup.work.c_str(), nullptr);
+  makeFolders(setup.work);
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-  const std::pair<const char*, std::function<void()>> scenarios[] = {
-      {"silent", [&] { silent(setup); }},
-      {"existing-default", [&] { existingDefault(setup); }},
-      {"pages", [&] { pages(setup); }},
-  };
-  for (const auto& [name, run] : scenarios) {
-    if (scenario == name) {
-      run();
-      return failures() ? 1 : 0;
-    }
-  }
-  std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
-  return 2;
+  return runScenario(argv[1], {
+                                  {"silent", [&] { silent(setup); }},
+                                  {"existing-default", [&] { existingDefault(setup); }},
+                                  {"pages", [&] { pages(setup); }},
+                              });
 }
