@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "driver.h"
+#include "resource_ids.h"
 
 using namespace driver;
 
 namespace {
 
-constexpr int kPath = 103;            // pervedra.exe's path field
 constexpr int kMessageText = 0xFFFF;  // the static that holds a message box's text
 constexpr int kFolderField = 1019;    // the installer's folder field
 
@@ -406,7 +406,7 @@ void openThroughShell(const std::wstring& folder, const std::wstring& file) {
     QueryFullProcessImageNameW(info.hProcess, 0, image, &length);
     checkEqual(image, folder + L"\\pervedra.exe", "the installed pervedra.exe opens it");
     if (HWND dialog = program.waitDialog(L"Pervedra")) {
-      checkEqual(text(GetDlgItem(dialog, kPath)), file, "the dialog shows the payment file's path");
+      checkEqual(text(GetDlgItem(dialog, IDC_PATH)), file, "the dialog shows the payment file's path");
       PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
       check(program.waitExit() == 0, "the program ends with exit code 0");
     } else {
