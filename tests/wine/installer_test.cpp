@@ -5,7 +5,6 @@
 // Exit code 0 when every check of the scenario held.
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <tlhelp32.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -208,31 +207,10 @@ long runInstaller(const Setup& setup, const std::wstring& arguments) {
   return installer.waitExit(120000);
 }
 
-// Ends when every process that `parent` started has ended; false after the
-// timeout.
-bool waitForChildren(DWORD parent, DWORD timeoutMs) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return false;
-  std::vector<HANDLE> children;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-    if (entry.th32ParentProcessID != parent) continue;
-    if (HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)) children.push_back(child);
-  }
-  CloseHandle(snapshot);
-  bool ended = true;
-  for (HANDLE child : children) {
-    ended = WaitForSingleObject(child, timeoutMs) == WAIT_OBJECT_0 && ended;
-    CloseHandle(child);
-  }
-  return ended;
-}
-
 // Removes Pervedra as "Apps & features" does silently: runs the entry's
 // QuietUninstallString. The uninstaller returns at once, having started a
-// copy of itself from %TEMP% (that can delete the original): the copy is
-// waited for.
+// copy of itself from %TEMP% (that can delete the original): it runs in a
+// job object, which its copy joins, and the test waits for the job.
 void uninstall(const std::string& when) {
   const auto entry = readKey(HKEY_CURRENT_USER, kUninstallKey);
   if (!check(entry && entry->contains(L"QuietUninstallString"), when + ": the uninstall entry has a quiet command")) {
@@ -242,17 +220,31 @@ void uninstall(const std::string& when) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!check(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info),
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (!check(job && CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                                   &startup, &info),
              when + ": the quiet uninstall command starts")) {
     return;
   }
+  check(AssignProcessToJobObject(job, info.hProcess), when + ": in a job object");
+  ResumeThread(info.hThread);
   DWORD code = 1;
   WaitForSingleObject(info.hProcess, 60000);
   GetExitCodeProcess(info.hProcess, &code);
   check(code == 0, when + ": uninstall.exe /S ends with exit code 0");
-  check(waitForChildren(info.dwProcessId, 120000), when + ": its copy in %TEMP% ends");
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  const bool ended = waitUntil(
+      [&] {
+        return QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
+                                         nullptr) &&
+               accounting.ActiveProcesses == 0;
+      },
+      120000);
+  check(accounting.TotalProcesses >= 2, when + ": it started its copy");
+  check(ended, when + ": its copy ends");
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
+  CloseHandle(job);
 }
 
 // ---- What an installation must look like.
