@@ -408,6 +408,28 @@ void openThroughShell(const std::wstring& folder, const std::wstring& file) {
   for (const auto& name : keys) RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"Software\\Classes\\" + name).c_str());
 }
 
+// The installer's own version information (Explorer's Properties page):
+// the build's company and copyright, the copyright's resource-script escape
+// (\x00A9) turned into its letter.
+void checkInstallerVersion(const Setup& setup) {
+  std::vector<char> info(GetFileVersionInfoSizeW(setup.installer.c_str(), nullptr));
+  if (!check(!info.empty() &&
+                 GetFileVersionInfoW(setup.installer.c_str(), 0, static_cast<DWORD>(info.size()), info.data()),
+             "the installer has version information")) {
+    return;
+  }
+  const auto value = [&](const std::wstring& name) -> std::wstring {
+    wchar_t* text = nullptr;
+    UINT length = 0;
+    const std::wstring key = L"\\StringFileInfo\\042704B0\\" + name;
+    if (!VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length) || !text) return L"";
+    return text;
+  };
+  checkEqual(value(L"CompanyName"), PERVEDRA_COMPANY_W, "the installer's company, in a Lithuanian block");
+  checkEqual(value(L"LegalCopyright"), PERVEDRA_COPYRIGHT_W, "the installer's copyright");
+  checkEqual(value(L"ProductVersion"), PERVEDRA_VERSION_W, "the installer's version");
+}
+
 // ---- The scenarios.
 
 // Installs silently into the default folder, opens a payment file through
@@ -415,6 +437,7 @@ void openThroughShell(const std::wstring& folder, const std::wstring& file) {
 // folder, and removes it with the user's files in the folder.
 void silent(const Setup& setup) {
   check(!keyExists(HKEY_CURRENT_USER, kUninstallKey) && !exists(defaultFolder()), "a new prefix: nothing installed");
+  checkInstallerVersion(setup);
   const Values ours = {{L"", textValue(kProgId)}};
 
   check(runInstaller(setup, L"/S") == 0, "setup.exe /S ends with exit code 0");
