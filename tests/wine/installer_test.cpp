@@ -418,14 +418,25 @@ void checkInstallerVersion(const Setup& setup) {
              "the installer has version information")) {
     return;
   }
+  // The block of the first language the version information names.
+  WORD* translation = nullptr;
+  UINT size = 0;
+  if (!check(
+          VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &size) &&
+              size >= 2 * sizeof(WORD) && translation[0] == 0x0427,
+          "the installer's version information is Lithuanian (0x0427)")) {
+    return;
+  }
+  wchar_t block[64];
+  swprintf(block, std::size(block), L"\\StringFileInfo\\%04x%04x\\", translation[0], translation[1]);
   const auto value = [&](const std::wstring& name) -> std::wstring {
     wchar_t* text = nullptr;
     UINT length = 0;
-    const std::wstring key = L"\\StringFileInfo\\042704B0\\" + name;
+    const std::wstring key = block + name;
     if (!VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length) || !text) return L"";
     return text;
   };
-  checkEqual(value(L"CompanyName"), PERVEDRA_COMPANY_W, "the installer's company, in a Lithuanian block");
+  checkEqual(value(L"CompanyName"), PERVEDRA_COMPANY_W, "the installer's company");
   checkEqual(value(L"LegalCopyright"), PERVEDRA_COPYRIGHT_W, "the installer's copyright");
   checkEqual(value(L"ProductVersion"), PERVEDRA_VERSION_W, "the installer's version");
 }
