@@ -289,7 +289,7 @@ void writeValueText(ValueTextWriter& out, const Finding& finding) {
   out.append(", ");
   writeValueText(out, static_cast<unsigned long long>(finding.field));
   out.append(", ");
-  writeValueText(out, finding.text);
+  writeUtf8Text(out, finding.text);
   out.append("}");
 }
 
