@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libxml2-utils
   clang libclang-rt-14-dev
   mingw-w64 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  wine wine64 xvfb x11-apps imagemagick
+  wine wine64 xvfb x11-apps imagemagick nsis
   python3 python3-lxml time
 )
 missing=()

@@ -30,8 +30,9 @@ if(dump MATCHES "Type: 24[^0-9]")
 endif()
 
 file(SIZE ${EXE} size)
-message(STATUS "pervedra.exe: ${size} bytes")
+get_filename_component(name ${EXE} NAME)
+message(STATUS "${name}: ${size} bytes")
 # Under 1 MB: a quick download, and the size users have known.
 if(size GREATER_EQUAL 1048576)
-  message(FATAL_ERROR "pervedra.exe has grown to ${size} bytes, 1 MB or more")
+  message(FATAL_ERROR "${name} has grown to ${size} bytes, 1 MB or more")
 endif()

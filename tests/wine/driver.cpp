@@ -71,13 +71,18 @@ Program::Program(const std::wstring& exe, const std::wstring& arguments, const s
   }
 }
 
+Program::Program(HANDLE process, const std::wstring& folder) : folder_(folder) {
+  info_.hProcess = process;
+  info_.dwProcessId = process ? GetProcessId(process) : 0;
+}
+
 Program::~Program() {
   if (!info_.hProcess) return;
   if (running()) {
     TerminateProcess(info_.hProcess, 99);
     WaitForSingleObject(info_.hProcess, 5000);
   }
-  CloseHandle(info_.hThread);
+  if (info_.hThread) CloseHandle(info_.hThread);
   CloseHandle(info_.hProcess);
 }
 
@@ -238,6 +243,24 @@ bool saveScreenshot(HWND window, const std::wstring& path) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return ok && writeFile(path, bytes);
+}
+
+void makeFolders(const std::wstring& folder) {
+  for (size_t at = folder.find(L'\\', 3); at != std::wstring::npos; at = folder.find(L'\\', at + 1)) {
+    CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+  }
+  CreateDirectoryW(folder.c_str(), nullptr);
+}
+
+int runScenario(std::string_view name, std::initializer_list<Scenario> scenarios) {
+  for (const auto& [scenario, run] : scenarios) {
+    if (scenario == name) {
+      run();
+      return failures() ? 1 : 0;
+    }
+  }
+  std::fprintf(stderr, "unknown scenario %.*s\n", static_cast<int>(name.size()), name.data());
+  return 2;
 }
 
 bool readFile(const std::wstring& path, std::string& bytes) {

@@ -6,8 +6,11 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace driver {
@@ -36,6 +39,8 @@ class Program {
   // Starts `exe` with `arguments` (appended to the quoted program path as
   // given) in `folder`. Check running() afterwards.
   Program(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder);
+  // Takes over a process that something else started (the shell, say).
+  Program(HANDLE process, const std::wstring& folder);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -90,6 +95,14 @@ bool waitUntil(Condition condition, DWORD timeoutMs = 20000) {
 
 // Saves what the screen shows of `window`'s client area as a 24-bit BMP file.
 bool saveScreenshot(HWND window, const std::wstring& path);
+
+// Makes `folder` and any missing folder above it.
+void makeFolders(const std::wstring& folder);
+
+// Runs the scenario called `name`; the test program's exit code: 0 when
+// every check held, 1 when one failed, 2 for a name not in the list.
+using Scenario = std::pair<std::string_view, std::function<void()>>;
+int runScenario(std::string_view name, std::initializer_list<Scenario> scenarios);
 
 // Whole-file reading and writing for fixtures and outputs.
 bool readFile(const std::wstring& path, std::string& bytes);

@@ -814,13 +814,9 @@ int main(int argc, char** argv) {
   }
   const std::string scenario = argv[1];
   const Setup setup{windowsPath(argv[2]), windowsPath(argv[3]), windowsPath(argv[4])};
-  // The work folder and any missing folder above it.
-  for (size_t at = setup.work.find(L'\\', 3); at != std::wstring::npos; at = setup.work.find(L'\\', at + 1)) {
-    CreateDirectoryW(setup.work.substr(0, at).c_str(), nullptr);
-  }
-  CreateDirectoryW(setup.work.c_str(), nullptr);
+  makeFolders(setup.work);
 
-  const std::pair<const char*, std::function<void()>> scenarios[] = {
+  return runScenario(scenario, {
       {"resources", [&] { resources(setup); }},
       {"start-empty", [&] { startEmpty(setup); }},
       {"convert", [&] { convertFile(setup, L"Mok\u0117jimai su tarpais"); }},
@@ -833,13 +829,5 @@ int main(int argc, char** argv) {
       {"cli-stamps", [&] { cliStamps(setup); }},
       {"cli-same-file", [&] { cliSameFile(setup); }},
       {"cli-names", [&] { cliNames(setup); }},
-  };
-  for (const auto& [name, run] : scenarios) {
-    if (scenario == name) {
-      run();
-      return failures() ? 1 : 0;
-    }
-  }
-  std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
-  return 2;
+  });
 }

@@ -1,0 +1,628 @@
+// Installs, checks, reinstalls and removes Pervedra with its installer under
+// Wine, one scenario per run, each in a new Wine prefix of its own (made by
+// installer_prefix.sh, so that nothing was installed before):
+//   installer_test SCENARIO SETUP_EXE PERVEDRA_EXE FIXTURES_DIR WORK_DIR
+// Exit code 0 when every check of the scenario held.
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "resource_ids.h"
+
+using namespace driver;
+
+namespace {
+
+constexpr int kMessageText = 0xFFFF;  // the static that holds a message box's text
+constexpr int kFolderField = 1019;    // the installer's folder field
+
+const std::wstring kProgId = L"Pervedra.Mokesis";
+const std::wstring kProgIdKey = L"Software\\Classes\\Pervedra.Mokesis";
+const std::wstring kExtensionKey = L"Software\\Classes\\.mokesis";
+const std::wstring kUninstallRoot = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const std::wstring kUninstallKey = kUninstallRoot + L"\\Pervedra";
+const std::wstring kSettingsKey = L"Software\\Pervedra";
+const std::wstring kFileType = L"LITAS-ESIS mok\u0117jim\u0173 failas";
+const std::wstring kShortcut = L"Pervedra.lnk";
+const std::wstring kGuideShortcut = L"Pervedra \u2013 naudojimo instrukcija.lnk";
+const std::wstring kSetupCaption = L"Pervedra \u012Ediegimas";
+const std::wstring kWelcome =
+    L"\u0160i programa \u012Fdiegs Pervedra " PERVEDRA_VERSION_W L" tik jums: administratoriaus teisi\u0173 nereikia.";
+// What the installer leaves in its folder, sorted as listFolder() sorts.
+const std::vector<std::wstring> kInstalledFiles = {L"NAUDOJIMAS.txt", L"birzelis.mokesis", L"pervedra-cli.exe",
+                                                   L"pervedra.exe", L"uninstall.exe"};
+
+struct Setup {
+  std::wstring installer, program, fixtures, work;
+};
+
+std::wstring knownFolder(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
+std::wstring defaultFolder() { return knownFolder(CSIDL_LOCAL_APPDATA) + L"\\Programs\\Pervedra"; }
+std::wstring startMenu() { return knownFolder(CSIDL_APPDATA) + L"\\Microsoft\\Windows\\Start Menu\\Programs"; }
+
+bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string names(const std::vector<std::wstring>& list) {
+  std::string result;
+  for (const auto& name : list) result += (result.empty() ? "" : ", ") + utf8(name);
+  return "[" + result + "]";
+}
+
+// The names in `folder` that match `pattern`, sorted.
+std::vector<std::wstring> listFolder(const std::wstring& folder, const std::wstring& pattern = L"*") {
+  std::vector<std::wstring> found;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((folder + L"\\" + pattern).c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return found;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") found.push_back(name);
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool checkNames(const std::vector<std::wstring>& actual, const std::vector<std::wstring>& expected,
+                const std::string& what) {
+  bool ok = check(actual == expected, what);
+  if (!ok) std::printf("      got %s, expected %s\n", names(actual).c_str(), names(expected).c_str());
+  return ok;
+}
+
+// ---- The registry, read with the API the shell itself uses.
+
+// A value as the checks compare it: type and data as text (a DWORD in
+// decimal, other binary types by their size).
+struct Value {
+  DWORD type = REG_SZ;
+  std::wstring data;
+  bool operator==(const Value&) const = default;
+};
+using Values = std::map<std::wstring, Value>;
+
+Value textValue(const std::wstring& data) { return {REG_SZ, data}; }
+Value dwordValue(DWORD data) { return {REG_DWORD, std::to_wstring(data)}; }
+// A value with a name and no data (REG_NONE), as OpenWithProgids holds.
+const Value kNoData{REG_NONE, L"0 bytes"};
+
+bool keyExists(HKEY root, const std::wstring& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// Every value of a key; none when the key does not exist.
+std::optional<Values> readKey(HKEY root, const std::wstring& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  Values values;
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256];
+    DWORD nameLength = std::size(name), type = 0;
+    alignas(DWORD) BYTE data[8192];
+    DWORD size = sizeof data;
+    if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
+    Value value{type, {}};
+    if (type == REG_SZ || type == REG_EXPAND_SZ) {
+      const auto* chars = reinterpret_cast<const wchar_t*>(data);
+      value.data.assign(chars, wcsnlen(chars, size / sizeof(wchar_t)));
+    } else if (type == REG_DWORD && size == sizeof(DWORD)) {
+      value.data = std::to_wstring(*reinterpret_cast<const DWORD*>(data));
+    } else {
+      value.data = std::to_wstring(size) + L" bytes";
+    }
+    values[std::wstring(name, nameLength)] = value;
+  }
+  RegCloseKey(key);
+  return values;
+}
+
+std::string describe(const Values& values) {
+  std::string result;
+  for (const auto& [name, value] : values) {
+    result += "\n        \"" + utf8(name) + "\" type " + std::to_string(value.type) + " = \"" + utf8(value.data) + "\"";
+  }
+  return result.empty() ? " (no values)" : result;
+}
+
+// The key holds exactly these values: nothing missing, nothing more.
+void checkKey(HKEY root, const std::wstring& path, const Values& expected, const std::string& what) {
+  const auto actual = readKey(root, path);
+  if (!check(actual.has_value(), what + ": the key " + utf8(path) + " exists")) return;
+  if (!check(*actual == expected, what + ": " + utf8(path) + " holds exactly its values")) {
+    std::printf("      got:%s\n      expected:%s\n", describe(*actual).c_str(), describe(expected).c_str());
+  }
+}
+
+// Sets a text value, making the key when missing (name empty: the default).
+void setText(HKEY root, const std::wstring& path, const std::wstring& name, const std::wstring& data) {
+  HKEY key = nullptr;
+  if (!check(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS,
+             "the key " + utf8(path) + " can be made")) {
+    return;
+  }
+  RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                 static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+// ---- Start-menu shortcuts.
+
+struct Shortcut {
+  std::wstring target, arguments, folder, icon;
+  int iconIndex = -1;
+};
+
+std::optional<Shortcut> readShortcut(const std::wstring& path) {
+  IShellLinkW* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&link)))) {
+    return std::nullopt;
+  }
+  std::optional<Shortcut> result;
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    if (SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
+      wchar_t buffer[MAX_PATH] = {};
+      Shortcut shortcut;
+      link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
+      shortcut.target = buffer;
+      buffer[0] = 0;
+      link->GetArguments(buffer, MAX_PATH);
+      shortcut.arguments = buffer;
+      buffer[0] = 0;
+      link->GetWorkingDirectory(buffer, MAX_PATH);
+      shortcut.folder = buffer;
+      buffer[0] = 0;
+      link->GetIconLocation(buffer, MAX_PATH, &shortcut.iconIndex);
+      shortcut.icon = buffer;
+      result = shortcut;
+    }
+    file->Release();
+  }
+  link->Release();
+  return result;
+}
+
+// ---- Running the installer and the uninstaller.
+
+long runInstaller(const Setup& setup, const std::wstring& arguments) {
+  Program installer(setup.installer, arguments, setup.work);
+  return installer.waitExit(120000);
+}
+
+// Removes Pervedra as "Apps & features" does silently: runs the entry's
+// QuietUninstallString. The uninstaller returns at once, having started a
+// copy of itself from %TEMP% (that can delete the original): it runs in a
+// job object, which its copy joins, and the test waits for the job.
+void uninstall(const std::string& when) {
+  const auto entry = readKey(HKEY_CURRENT_USER, kUninstallKey);
+  if (!check(entry && entry->contains(L"QuietUninstallString"), when + ": the uninstall entry has a quiet command")) {
+    return;
+  }
+  std::wstring command = entry->at(L"QuietUninstallString").data;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (!check(job && CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                                   &startup, &info),
+             when + ": the quiet uninstall command starts")) {
+    return;
+  }
+  check(AssignProcessToJobObject(job, info.hProcess), when + ": in a job object");
+  ResumeThread(info.hThread);
+  DWORD code = 1;
+  WaitForSingleObject(info.hProcess, 60000);
+  GetExitCodeProcess(info.hProcess, &code);
+  check(code == 0, when + ": uninstall.exe /S ends with exit code 0");
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  const bool ended = waitUntil(
+      [&] {
+        return QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
+                                         nullptr) &&
+               accounting.ActiveProcesses == 0;
+      },
+      120000);
+  check(accounting.TotalProcesses >= 2, when + ": it started its copy");
+  check(ended, when + ": its copy ends");
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  CloseHandle(job);
+}
+
+// ---- What an installation must look like.
+
+// Everything the installer writes, for an installation in `folder`;
+// `extension` is what HKCU\Software\Classes\.mokesis must hold beside its
+// OpenWithProgids key.
+void checkInstalled(const Setup& setup, const std::wstring& folder, const Values& extension, const std::string& when) {
+  const std::wstring exe = folder + L"\\pervedra.exe";
+  checkNames(listFolder(folder), kInstalledFiles,
+             when + ": the folder holds the programs, guide, example, uninstaller");
+  std::string installed, built;
+  check(readFile(exe, installed) && readFile(setup.program, built) && installed == built,
+        when + ": the installed pervedra.exe is the one built");
+
+  checkNames(listFolder(startMenu(), L"Pervedra*"), {kGuideShortcut, kShortcut},
+             when + ": the Start menu holds the two shortcuts, once each");
+  if (auto shortcut = readShortcut(startMenu() + L"\\" + kShortcut);
+      check(shortcut.has_value(), when + ": Pervedra.lnk reads")) {
+    checkEqual(shortcut->target, exe, when + ": Pervedra.lnk starts pervedra.exe");
+    checkEqual(shortcut->arguments, L"", when + ": with no arguments");
+    checkEqual(shortcut->icon, exe, when + ": Pervedra.lnk shows the program's icon");
+    check(shortcut->iconIndex == 0, when + ": the first icon");
+    checkEqual(shortcut->folder, folder, when + ": it starts in the program's folder");
+  }
+  if (auto guide = readShortcut(startMenu() + L"\\" + kGuideShortcut);
+      check(guide.has_value(), when + ": the guide's shortcut reads")) {
+    checkEqual(guide->target, folder + L"\\NAUDOJIMAS.txt", when + ": the guide's shortcut opens NAUDOJIMAS.txt");
+  }
+
+  checkKey(HKEY_CURRENT_USER, kProgIdKey, {{L"", textValue(kFileType)}}, when);
+  checkKey(HKEY_CURRENT_USER, kProgIdKey + L"\\DefaultIcon", {{L"", textValue(exe + L",0")}}, when);
+  checkKey(HKEY_CURRENT_USER, kProgIdKey + L"\\shell\\open\\command", {{L"", textValue(L"\"" + exe + L"\" \"%1\"")}},
+           when);
+  checkKey(HKEY_CURRENT_USER, kExtensionKey, extension, when);
+  checkKey(HKEY_CURRENT_USER, kExtensionKey + L"\\OpenWithProgids", {{kProgId, kNoData}}, when);
+
+  // EstimatedSize is the programs' size in KB: between the files without the
+  // uninstaller and all of them, each rounded up.
+  DWORD withoutUninstaller = 0, all = 0;
+  for (const auto& name : kInstalledFiles) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW((folder + L"\\" + name).c_str(), GetFileExInfoStandard, &data);
+    const DWORD kb = (data.nFileSizeLow + 1023) / 1024;
+    all += kb;
+    if (name != L"uninstall.exe") withoutUninstaller += kb;
+  }
+  auto entry = readKey(HKEY_CURRENT_USER, kUninstallKey).value_or(Values{});
+  if (auto size = entry.find(L"EstimatedSize");
+      check(size != entry.end() && size->second.type == REG_DWORD, when + ": the uninstall entry has EstimatedSize")) {
+    const DWORD kb = std::stoul(size->second.data);
+    if (!check(kb + 2 >= withoutUninstaller && kb <= all + 2, when + ": EstimatedSize is the programs' size in KB")) {
+      std::printf("      got %lu KB, files %lu KB without the uninstaller, %lu KB with it\n",
+                  static_cast<unsigned long>(kb), static_cast<unsigned long>(withoutUninstaller),
+                  static_cast<unsigned long>(all));
+    }
+    entry.erase(size);
+  }
+  const Values expectedEntry = {
+      {L"DisplayName", textValue(L"Pervedra")},
+      {L"DisplayVersion", textValue(PERVEDRA_VERSION_W)},
+      {L"Publisher", textValue(PERVEDRA_COMPANY_W)},
+      {L"HelpLink", textValue(L"mailto:" PERVEDRA_SUPPORT_EMAIL_W)},
+      {L"DisplayIcon", textValue(exe + L",0")},
+      {L"InstallLocation", textValue(folder)},
+      {L"UninstallString", textValue(L"\"" + folder + L"\\uninstall.exe\"")},
+      {L"QuietUninstallString", textValue(L"\"" + folder + L"\\uninstall.exe\" /S")},
+      {L"NoModify", dwordValue(1)},
+      {L"NoRepair", dwordValue(1)},
+  };
+  if (!check(entry == expectedEntry, when + ": the uninstall entry holds exactly its values")) {
+    std::printf("      got:%s\n      expected:%s\n", describe(entry).c_str(), describe(expectedEntry).c_str());
+  }
+  // One entry for Pervedra, whatever its key's name.
+  int entries = 0;
+  HKEY uninstallRoot = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kUninstallRoot.c_str(), 0, KEY_READ, &uninstallRoot) == ERROR_SUCCESS) {
+    wchar_t name[256];
+    for (DWORD index = 0;; ++index) {
+      DWORD length = std::size(name);
+      if (RegEnumKeyExW(uninstallRoot, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        break;
+      const auto values = readKey(uninstallRoot, name);
+      if (values && values->contains(L"DisplayName") && values->at(L"DisplayName").data == L"Pervedra") ++entries;
+    }
+    RegCloseKey(uninstallRoot);
+  }
+  check(entries == 1, when + ": one uninstall entry names Pervedra");
+}
+
+// After the uninstaller: nothing of the installation is left. `userFiles`
+// (in the folder) stay with their contents, and with them the folder;
+// `extension` is what must be left of HKCU\Software\Classes\.mokesis (none:
+// the key is gone).
+void checkRemoved(const std::wstring& folder, const std::map<std::wstring, std::string>& userFiles,
+                  const std::optional<Values>& extension, const std::string& when) {
+  std::vector<std::wstring> expected;
+  for (const auto& [name, bytes] : userFiles) expected.push_back(name);
+  if (expected.empty()) {
+    check(!exists(folder), when + ": the empty program folder is gone");
+  } else {
+    checkNames(listFolder(folder), expected, when + ": the folder keeps the user's files alone");
+  }
+  for (const auto& [name, bytes] : userFiles) {
+    std::string kept;
+    check(readFile(folder + L"\\" + name, kept) && kept == bytes, when + ": " + utf8(name) + " is kept as it was");
+  }
+  checkNames(listFolder(startMenu(), L"Pervedra*"), {}, when + ": the shortcuts are gone");
+  check(!keyExists(HKEY_CURRENT_USER, kProgIdKey), when + ": Pervedra.Mokesis is gone");
+  if (extension) {
+    checkKey(HKEY_CURRENT_USER, kExtensionKey, *extension, when);
+    check(!keyExists(HKEY_CURRENT_USER, kExtensionKey + L"\\OpenWithProgids"),
+          when + ": OpenWithProgids, with Pervedra its only value, is gone");
+  } else {
+    check(!keyExists(HKEY_CURRENT_USER, kExtensionKey), when + ": .mokesis, holding nothing else, is gone");
+  }
+  check(!keyExists(HKEY_CURRENT_USER, kUninstallKey), when + ": the uninstall entry is gone");
+  check(!keyExists(HKEY_CURRENT_USER, kSettingsKey), when + ": the stored format choice is gone");
+}
+
+// Opens `file` as a double-click in Explorer does, and checks that the
+// installed pervedra.exe shows it in its dialog.
+void openThroughShell(const std::wstring& folder, const std::wstring& file) {
+  // Wine's shell finds file types in HKEY_CLASSES_ROOT only, which under
+  // Wine (unlike Windows) does not show the user's HKCU\Software\Classes:
+  // for this one step the installer's two keys are copied to the machine's
+  // classes, HKLM\Software\Classes, and removed after it.
+  const std::wstring keys[] = {L".mokesis", kProgId};
+  for (const auto& name : keys) {
+    HKEY source = nullptr, target = nullptr;
+    bool copied = RegOpenKeyExW(HKEY_CURRENT_USER, (L"Software\\Classes\\" + name).c_str(), 0, KEY_READ, &source) ==
+                      ERROR_SUCCESS &&
+                  RegCreateKeyExW(HKEY_LOCAL_MACHINE, (L"Software\\Classes\\" + name).c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &target, nullptr) == ERROR_SUCCESS &&
+                  RegCopyTreeW(source, nullptr, target) == ERROR_SUCCESS;
+    check(copied, "the file type " + utf8(name) + " is copied for Wine's shell");
+    if (source) RegCloseKey(source);
+    if (target) RegCloseKey(target);
+  }
+
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = L"open";
+  info.lpFile = file.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (check(ShellExecuteExW(&info) && info.hProcess, "the shell opens the payment file")) {
+    Program program(info.hProcess, folder);
+    wchar_t image[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    QueryFullProcessImageNameW(info.hProcess, 0, image, &length);
+    checkEqual(image, folder + L"\\pervedra.exe", "the installed pervedra.exe opens it");
+    if (HWND dialog = program.waitDialog(L"Pervedra")) {
+      checkEqual(text(GetDlgItem(dialog, IDC_PATH)), file, "the dialog shows the payment file's path");
+      PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+      check(program.waitExit() == 0, "the program ends with exit code 0");
+    } else {
+      check(false, "the dialog appears");
+    }
+  }
+  for (const auto& name : keys) RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"Software\\Classes\\" + name).c_str());
+}
+
+// The installer's own version information (Explorer's Properties page):
+// the build's company and copyright, the copyright's resource-script escape
+// (\x00A9) turned into its letter.
+void checkInstallerVersion(const Setup& setup) {
+  std::vector<char> info(GetFileVersionInfoSizeW(setup.installer.c_str(), nullptr));
+  if (!check(!info.empty() &&
+                 GetFileVersionInfoW(setup.installer.c_str(), 0, static_cast<DWORD>(info.size()), info.data()),
+             "the installer has version information")) {
+    return;
+  }
+  // The block of the first language the version information names.
+  WORD* translation = nullptr;
+  UINT size = 0;
+  if (!check(
+          VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &size) &&
+              size >= 2 * sizeof(WORD) && translation[0] == 0x0427,
+          "the installer's version information is Lithuanian (0x0427)")) {
+    return;
+  }
+  wchar_t block[64];
+  swprintf(block, std::size(block), L"\\StringFileInfo\\%04x%04x\\", translation[0], translation[1]);
+  const auto value = [&](const std::wstring& name) -> std::wstring {
+    wchar_t* text = nullptr;
+    UINT length = 0;
+    const std::wstring key = block + name;
+    if (!VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length) || !text) return L"";
+    return text;
+  };
+  checkEqual(value(L"CompanyName"), PERVEDRA_COMPANY_W, "the installer's company");
+  checkEqual(value(L"LegalCopyright"), PERVEDRA_COPYRIGHT_W, "the installer's copyright");
+  checkEqual(value(L"ProductVersion"), PERVEDRA_VERSION_W, "the installer's version");
+}
+
+// ---- The scenarios.
+
+// Installs silently into the default folder, opens a payment file through
+// the shell, installs the same version again over it and then into another
+// folder, and removes it with the user's files in the folder.
+void silent(const Setup& setup) {
+  check(!keyExists(HKEY_CURRENT_USER, kUninstallKey) && !exists(defaultFolder()), "a new prefix: nothing installed");
+  checkInstallerVersion(setup);
+  const Values ours = {{L"", textValue(kProgId)}};
+
+  check(runInstaller(setup, L"/S") == 0, "setup.exe /S ends with exit code 0");
+  checkInstalled(setup, defaultFolder(), ours, "installed");
+
+  const std::wstring payments = setup.work + L"\\Mok\u0117jimai bir\u017Eelio";
+  const std::wstring payment = payments + L"\\bir\u017Eelis 2026.mokesis";
+  CreateDirectoryW(payments.c_str(), nullptr);
+  check(CopyFileW((setup.fixtures + L"\\birzelis.mokesis").c_str(), payment.c_str(), FALSE), "a payment file to open");
+  openThroughShell(defaultFolder(), payment);
+
+  check(runInstaller(setup, L"/S") == 0, "setup.exe /S over the installation ends with exit code 0");
+  checkInstalled(setup, defaultFolder(), ours, "installed again");
+
+  // A new folder chosen for the same installation: the old one goes.
+  const std::wstring moved = setup.work + L"\\Mano programos\\Pervedra";
+  check(runInstaller(setup, L"/S /D=" + moved) == 0, "setup.exe /S /D=another folder ends with exit code 0");
+  checkInstalled(setup, moved, ours, "installed into another folder");
+  check(!exists(defaultFolder()), "the former folder is gone");
+
+  // What the user made there, and the stored format choice.
+  const std::map<std::wstring, std::string> userFiles = {
+      {L"Klaidos.log", "Klaida\r\n"},
+      {L"birzelis.xml", "<?xml version=\"1.0\"?><Document/>"},
+      {L"mano.mokesis", "1\t2\r\n"},
+  };
+  for (const auto& [name, bytes] : userFiles) writeFile(moved + L"\\" + name, bytes);
+  setText(HKEY_CURRENT_USER, kSettingsKey, L"Formatas", L"pain.001.001.09");
+  uninstall("removed");
+  checkRemoved(moved, userFiles, std::nullopt, "removed");
+}
+
+// Payment files opened by another program for this user, or for the whole
+// machine: the installer only adds itself under "Open with", the uninstaller
+// leaves the other program's default. /D= chooses the folder.
+void existingDefault(const Setup& setup) {
+  const std::wstring other = L"Apskaita.Mokesis";
+  struct Case {
+    const char* name;
+    HKEY root;
+    Values userExtension;  // HKCU\Software\Classes\.mokesis while installed
+    std::optional<Values> userExtensionAfter;
+  };
+  const Case cases[] = {
+      {"the user's default", HKEY_CURRENT_USER, {{L"", textValue(other)}}, Values{{L"", textValue(other)}}},
+      {"the machine's default", HKEY_LOCAL_MACHINE, {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::string when = c.name;
+    setText(c.root, kExtensionKey, L"", other);
+    const std::wstring folder = setup.work + L"\\Programos aplankas";
+    check(runInstaller(setup, L"/S /D=" + folder) == 0, when + ": setup.exe /S /D= ends with exit code 0");
+    checkInstalled(setup, folder, c.userExtension, when);
+    if (c.root == HKEY_LOCAL_MACHINE) checkKey(HKEY_LOCAL_MACHINE, kExtensionKey, {{L"", textValue(other)}}, when);
+    uninstall(when);
+    checkRemoved(folder, {}, c.userExtensionAfter, when + ", removed");
+    if (c.root == HKEY_LOCAL_MACHINE)
+      checkKey(HKEY_LOCAL_MACHINE, kExtensionKey, {{L"", textValue(other)}}, when + ", removed");
+    RegDeleteTreeW(c.root, kExtensionKey.c_str());
+  }
+}
+
+// The first visible descendant window of `parent` that `wanted` accepts, or null.
+HWND findChild(HWND parent, const std::function<bool(HWND)>& wanted) {
+  struct Search {
+    const std::function<bool(HWND)>& wanted;
+    HWND found = nullptr;
+  } search{wanted};
+  EnumChildWindows(
+      parent,
+      [](HWND window, LPARAM parameter) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(parameter);
+        if (!IsWindowVisible(window) || !s->wanted(window)) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A message box of the installer: its dialog other than the wizard.
+HWND waitMessageBox(const Program& installer, HWND wizard) {
+  struct Search {
+    DWORD processId;
+    HWND wizard, found = nullptr;
+  } search{installer.processId(), wizard};
+  waitUntil([&] {
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(parameter);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          if (owner == s->processId && window != s->wizard && IsWindowVisible(window) &&
+              className(window) == L"#32770") {
+            s->found = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found != nullptr;
+  });
+  return search.found;
+}
+
+// The wizard in Lithuanian (its first page saved as a picture), and a
+// running pervedra.exe: a silent installation gives up, the wizard says so
+// and retries until the program is closed.
+void pages(const Setup& setup) {
+  const std::wstring folder = defaultFolder(), exe = folder + L"\\pervedra.exe";
+  check(runInstaller(setup, L"/S") == 0, "setup.exe /S ends with exit code 0");
+
+  Program running(exe, L"", setup.work);
+  HWND dialog = running.waitDialog(L"Pervedra");
+  if (!check(dialog != nullptr, "the installed pervedra.exe runs")) return;
+  check(runInstaller(setup, L"/S") == 2,
+        "setup.exe /S gives up with exit code 2 while pervedra.exe runs, asking nobody");
+  check(running.running(), "the running program is left alone");
+
+  Program installer(setup.installer, L"", setup.work);
+  HWND wizard = installer.waitDialog(kSetupCaption);
+  if (!check(wizard != nullptr, "the wizard opens with its Lithuanian caption")) return;
+  check(waitUntil([&] { return findChild(wizard, [](HWND window) { return text(window).starts_with(kWelcome); }); }),
+        "its first page welcomes in Lithuanian");
+  Sleep(500);  // drawn
+  check(saveScreenshot(wizard, setup.work + L"\\welcome.bmp"), "the first page's screenshot is saved");
+  checkEqual(text(GetDlgItem(wizard, IDOK)), L"&Toliau >", "the first page's button");
+  press(GetDlgItem(wizard, IDOK));
+
+  HWND field = nullptr;
+  check(waitUntil([&] {
+          return (field = findChild(wizard, [](HWND window) { return GetDlgCtrlID(window) == kFolderField; })) !=
+                 nullptr;
+        }),
+        "the folder page follows");
+  // The page shows a folder read from the registry with a backslash after it.
+  if (field) checkEqual(text(field), folder + L"\\", "it offers the installed Pervedra's folder");
+  press(GetDlgItem(wizard, IDOK));  // Įdiegti
+
+  const std::wstring busy = L"Pervedra dar veikia: failas " + exe +
+                            L" u\u017Eimtas.\r\nU\u017Edarykite Pervedra ir bandykite dar kart\u0105.";
+  HWND box = waitMessageBox(installer, wizard);
+  if (!check(box != nullptr, "the installer says that Pervedra runs")) return;
+  checkEqual(text(GetDlgItem(box, kMessageText)), busy, "in Lithuanian, naming the file");
+  press(GetDlgItem(box, IDRETRY));
+  check(waitUntil([&] { return !IsWindow(box); }), "Retry closes the message");
+  box = waitMessageBox(installer, wizard);
+  check(box != nullptr && text(GetDlgItem(box, kMessageText)) == busy,
+        "and, the program still running, it comes again");
+
+  PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  check(running.waitExit() == 0, "the user closes pervedra.exe");
+  if (box) press(GetDlgItem(box, IDRETRY));
+  check(waitUntil([&] { return text(GetDlgItem(wizard, IDOK)) == L"&Baigti"; }, 60000),
+        "then Retry installs it: the last page follows");
+  press(GetDlgItem(wizard, IDOK));
+  check(installer.waitExit() == 0, "the wizard ends with exit code 0");
+  checkInstalled(setup, folder, {{L"", textValue(kProgId)}}, "installed by the wizard");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 6) {
+    std::fputs("usage: installer_test SCENARIO SETUP_EXE PERVEDRA_EXE FIXTURES_DIR WORK_DIR\n", stderr);
+    return 2;
+  }
+  const Setup setup{windowsPath(argv[2]), windowsPath(argv[3]), windowsPath(argv[4]), windowsPath(argv[5])};
+  makeFolders(setup.work);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+  return runScenario(argv[1], {
+                                  {"silent", [&] { silent(setup); }},
+                                  {"existing-default", [&] { existingDefault(setup); }},
+                                  {"pages", [&] { pages(setup); }},
+                              });
+}
