@@ -64,22 +64,22 @@ bool hasPayments(const std::filesystem::path& path, const PaymentFile& lines) {
 
 }  // namespace
 
-bool checkPaymentFile(const std::filesystem::path& path, const MessageFormat& format, std::vector<Finding>& findings,
+bool checkPaymentFile(const std::filesystem::path& path, const MessageFormat& format, FindingSink& findings,
                       Here here) {
-  Frame frame(here, "CHECKPAYMENTFILE", {path, format}, {findings});
+  Frame frame(here, "CHECKPAYMENTFILE", {path, format});
   const PaymentFile lines = MOKESISLINES(path);
   frame.local(lines);
   if (!hasPayments(path, lines)) return false;
-  findings = checkPayments(lines, format);
+  checkPayments(lines, format, findings);
   return true;
 }
 
-bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format, std::vector<Finding>* findings,
+bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format, FindingSink* findings,
                   Here here) {
   BatchTotals totals, expected;
   std::filesystem::path output;
-  std::vector<Finding> found;
-  Frame frame(here, "MOKESIS2SEPA", {path, format}, {totals, output, expected, found});
+  FindingSummary found;
+  Frame frame(here, "MOKESIS2SEPA", {path, format}, {totals, output, expected});
   const PaymentFile lines = MOKESISLINES(path);
   frame.local(lines);
   if (!hasPayments(path, lines)) return false;
@@ -89,8 +89,7 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format
     tell(kCannotOverwriteInput, path, MessageIcon::Warning);
     return false;
   }
-  found = checkPayments(lines, format);
-  if (findings) *findings = found;
+  checkPayments(lines, format, findings ? *findings : found);
 
   // The group header stands before the blocks, so its totals come from a
   // first pass over the lines; the document then goes to the file block by
@@ -112,9 +111,8 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format
     tell(kWriteFailed, output, MessageIcon::Warning);
     return false;
   }
-  if (!found.empty() && !findings) {
-    currentSystem().showMessage(cp1257ToUtf8(kCaption), refusalMessage(twoLines(kCreated, output), found),
-                                MessageIcon::Warning);
+  if (!found.empty()) {
+    currentSystem().showMessage(cp1257ToUtf8(kCaption), found.message(twoLines(kCreated, output)), MessageIcon::Warning);
     return false;
   }
   tell(kCreated, output, MessageIcon::Information);

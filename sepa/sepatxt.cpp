@@ -46,6 +46,14 @@ constexpr ContributionTable makeContributions() {
 
 constexpr ContributionTable kContributions = makeContributions();
 
+// The bytes SEPATXT copies as they are wherever they stand: a slash may go.
+constexpr std::array<bool, 256> kKeptAsTheyAre = [] {
+  std::array<bool, 256> kept{};
+  for (int byte = 0; byte < 256; ++byte)
+    kept[byte] = byte != '/' && kContributions[byte].size == 1 && kContributions[byte].text[0] == static_cast<char>(byte);
+  return kept;
+}();
+
 }  // namespace
 
 std::string SEPATXT(std::string_view text, Here here) {
@@ -67,6 +75,12 @@ std::string SEPATXT(std::string_view text, Here here) {
   if (!result.empty() && result.front() == '/') result.erase(0, 1);
   if (!result.empty() && result.back() == '/') result.pop_back();
   return result;
+}
+
+bool isSepaTextAsItStands(std::string_view text) {
+  for (unsigned char byte : text)
+    if (!kKeptAsTheyAre[byte]) return false;
+  return true;
 }
 
 }  // namespace pervedra

@@ -10,5 +10,8 @@ namespace pervedra {
 // transliterated, five signs replaced, others "?"; no leading or trailing "/",
 // no "//"; trailing spaces removed first. Cannot fail.
 std::string SEPATXT(std::string_view text, Here here = Here::current());
+// Whether SEPATXT gives `text` back as it is but for its trailing spaces:
+// it holds only characters of the SEPA set and no slash. Cannot fail.
+bool isSepaTextAsItStands(std::string_view text);
 
 }  // namespace pervedra

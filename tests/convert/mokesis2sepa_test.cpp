@@ -74,7 +74,7 @@ TEST(Mokesis2Sepa, WritesEachFormatByteForByte) {
     // The bank would refuse these payments; the file is written all the same:
     // the console's way (findings handed over, confirmed), and without a
     // format the dialog's (the warning instead of the confirmation).
-    std::vector<Finding> findings;
+    FindingList findings;
     const bool confirmed = c.format ? MOKESIS2SEPA("/in/two_formats.mokesis", *c.format, &findings)
                                     : MOKESIS2SEPA("/in/two_formats.mokesis");
     EXPECT_EQ(confirmed, c.format != nullptr);
@@ -98,7 +98,7 @@ TEST(Mokesis2Sepa, EqualsTheWholeTreeSerialisedAtOnce) {
     SCOPED_TRACE(format->name);
     FakeSystem system;
     system.files["/in/many.mokesis"] = input;
-    std::vector<Finding> findings;  // empty fields: the bank would refuse the file, which is written all the same
+    FindingList findings;  // empty fields: the bank would refuse the file, which is written all the same
     ASSERT_TRUE(MOKESIS2SEPA("/in/many.mokesis", *format, &findings));
 
     // The tree built as a new process would, so that the clock gives the
@@ -119,7 +119,7 @@ TEST(Mokesis2Sepa, HugeControlTotalStillGivesTheWholeDocument) {
   FakeSystem system;
   const std::string digits(1500, '9');  // 0.01 short of 10^1498; the second line adds it
   system.files["/in/huge.mokesis"] = paymentLine({{21, digits}}) + paymentLine({{21, "1"}});
-  std::vector<Finding> findings;
+  FindingList findings;
   ASSERT_TRUE(MOKESIS2SEPA("/in/huge.mokesis", kPain001v03, &findings));
   const std::string& out = system.files["/in/huge.xml"];
   EXPECT_EQ(out.rfind("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"Utf-8\"?>\r\n<Document ", 0), 0u);
@@ -205,7 +205,7 @@ TEST(Mokesis2Sepa, StreamsTheDocumentAndStopsAtAFailedWrite) {
   {
     FakeSystem system;
     system.files["/in/a.mokesis"] = input;
-    std::vector<Finding> findings;  // a console's conversion: the bank check is not the point here
+    FindingList findings;  // a console's conversion: the bank check is not the point here
     ASSERT_TRUE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
     EXPECT_GT(system.files["/in/a.xml"].size(), 3 * DocumentText::kBufferBytes);
     EXPECT_LT(system.largestWrite, DocumentText::kBufferBytes + 64 * 1024);
@@ -214,7 +214,7 @@ TEST(Mokesis2Sepa, StreamsTheDocumentAndStopsAtAFailedWrite) {
   system.files["/in/a.mokesis"] = input;
   system.files["/in/a.xml"] = "old content";
   system.streamRoom = DocumentText::kBufferBytes + 64 * 1024;
-  std::vector<Finding> findings;
+  FindingList findings;
   EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
   EXPECT_EQ(system.files["/in/a.xml"], "old content");
   ASSERT_EQ(system.messages.size(), 1u);
@@ -232,7 +232,7 @@ TEST(Mokesis2Sepa, AHugeFirstLineSizesNothing) {
   std::string input = paymentLine({{5, iban}, {21, "100"}});
   for (int i = 0; i < 5000; ++i) input += paymentLine({{5, "LT107300010000000000"}, {21, "100"}});
   system.files["/in/a.mokesis"] = input;
-  std::vector<Finding> findings;  // the 10 MB IBAN is one, and the test's point is the memory
+  FindingList findings;  // the 10 MB IBAN is one, and the test's point is the memory
   ASSERT_TRUE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
   const std::string& out = system.files["/in/a.xml"];
   EXPECT_NE(out.find("<IBAN>" + iban + "</IBAN>"), std::string::npos);
@@ -324,23 +324,23 @@ TEST(Mokesis2Sepa, WarnsOfWhatTheBankWillRefuse) {
 
   FakeSystem console;
   console.files["/in/a.mokesis"] = input;
-  std::vector<Finding> findings;
+  FindingList findings;
   EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
 
   ASSERT_EQ(dialog.files.count("/in/a.xml"), 1u);
   EXPECT_EQ(dialog.files["/in/a.xml"], console.files["/in/a.xml"]);
-  ASSERT_EQ(findings.size(), 2u);
-  EXPECT_EQ(findings[0].line, 3u);
-  EXPECT_EQ(findings[0].field, 13u);
-  EXPECT_EQ(findings[1].field, 21u);
+  ASSERT_EQ(findings.all.size(), 2u);
+  EXPECT_EQ(findings.all[0].line, 3u);
+  EXPECT_EQ(findings.all[0].field, 13u);
+  EXPECT_EQ(findings.all[1].field, 21u);
 
   ASSERT_EQ(dialog.messages.size(), 1u);
   EXPECT_EQ(dialog.messages[0].caption, kCaption);
   EXPECT_EQ(dialog.messages[0].icon, MessageIcon::Warning);
   EXPECT_EQ(dialog.messages[0].text, std::string(kCreated) + "/in/a.xml\n"
             "Tačiau bankas šio failo nepriims. Pataisykite mokėjimų failą ir formuokite iš naujo:\n"
-            "3 eilutė, 13 laukas: " + std::string(findings[0].text) + "\n"
-            "3 eilutė, 21 laukas: " + std::string(findings[1].text));
+            "3 eilutė, 13 laukas: " + std::string(findings.all[0].text) + "\n"
+            "3 eilutė, 21 laukas: " + std::string(findings.all[1].text));
 
   ASSERT_EQ(console.messages.size(), 1u);
   EXPECT_EQ(console.messages[0].text, std::string(kCreated) + "/in/a.xml");
@@ -351,7 +351,10 @@ TEST(Mokesis2Sepa, WarnsOfWhatTheBankWillRefuse) {
 TEST(Mokesis2Sepa, ListsFifteenFindingsAndCountsTheRest) {
   FakeSystem system;
   std::string input;
-  for (int i = 0; i < 20; ++i) input += paymentLine(goodPaymentWith({{21, "0"}}));
+  for (int i = 0; i < 20; ++i) {
+    const std::string identifier = "DOK-" + std::to_string(i);  // not the same payment twice
+    input += paymentLine(goodPaymentWith({{1, identifier}, {21, "0"}}));
+  }
   system.files["/in/a.mokesis"] = input;
   EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis"));
   ASSERT_EQ(system.messages.size(), 1u);
@@ -367,11 +370,11 @@ TEST(Mokesis2Sepa, AFailedWriteOutranksTheFindings) {
     FakeSystem system;
     system.files["/in/a.mokesis"] = paymentLine(goodPaymentWith({{21, "0"}}));
     system.writeStatus = WriteStatus::CannotCreate;
-    std::vector<Finding> findings;
+    FindingList findings;
     EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, console ? &findings : nullptr));
     ASSERT_EQ(system.messages.size(), 1u);
     EXPECT_EQ(system.messages[0].text, std::string(kWriteFailed) + "/in/a.xml");
-    EXPECT_EQ(findings.size(), console ? 1u : 0u);
+    EXPECT_EQ(findings.all.size(), console ? 1u : 0u);
   }
 }
 
@@ -381,12 +384,13 @@ TEST(Mokesis2Sepa, ChecksWithoutWriting) {
   FakeSystem system;
   system.files["/in/a.mokesis"] = paymentLine(goodPaymentWith({{22, "USD"}}));
   system.files["/in/good.xml"] = paymentLine(goodPayment());  // an input named .xml can be checked
-  std::vector<Finding> findings;
+  FindingList findings;
   EXPECT_TRUE(checkPaymentFile("/in/a.mokesis", kPain001v03, findings));
-  ASSERT_EQ(findings.size(), 1u);
-  EXPECT_EQ(findings[0].field, 22u);
+  ASSERT_EQ(findings.all.size(), 1u);
+  EXPECT_EQ(findings.all[0].field, 22u);
+  findings.all.clear();
   EXPECT_TRUE(checkPaymentFile("/in/good.xml", kPain001v03, findings));
-  EXPECT_TRUE(findings.empty());
+  EXPECT_TRUE(findings.all.empty());
   EXPECT_FALSE(checkPaymentFile("/in/missing.mokesis", kPain001v03, findings));
   EXPECT_FALSE(checkPaymentFile("  ", kPain001v03, findings));
 

@@ -31,7 +31,7 @@ std::string crlf(std::string_view text) {
 std::string blockOf(const std::map<int, std::string_view>& fields, const MessageFormat& format = kPain001v03) {
   FakeSystem system;
   system.files["/in/p.mokesis"] = paymentLine(fields);
-  std::vector<Finding> findings;  // written whatever the bank check finds
+  FindingList findings;  // written whatever the bank check finds
   EXPECT_TRUE(MOKESIS2SEPA("/in/p.mokesis", format, &findings));
   const std::string& out = system.files["/in/p.xml"];
   const std::size_t begin = out.find("    <PmtInf>\r\n");

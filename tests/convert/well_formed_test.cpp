@@ -52,7 +52,7 @@ TEST(WellFormed, AnyInputBytesGiveWellFormedXml) {
     for (const MessageFormat* format : messageFormats()) {
       FakeSystem system;
       system.files["/in/r.mokesis"] = input;
-      std::vector<Finding> findings;  // written whatever the bank check finds
+      FindingList findings;  // written whatever the bank check finds
       if (!MOKESIS2SEPA("/in/r.mokesis", *format, &findings)) continue;
       ++converted;
       const std::string& document = system.files["/in/r.xml"];

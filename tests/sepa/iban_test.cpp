@@ -28,8 +28,47 @@ TEST(Iban, StatusOfEachKindOfText) {
       {"LV80BANK0000435195001", IbanStatus::Valid},
       {"PL61109010140000071219812874", IbanStatus::Valid},
       {"YE15CBYE0001018861234567891234", IbanStatus::Valid},
-      // Letters of the BBAN count alike in either case, as the registry allows.
-      {"GB82west12345698765432", IbanStatus::Valid},
+      // Capitals only: a lowercase letter in the BBAN is refused though the
+      // checksum, which counts letters alike in either case, holds.
+      {"GB82west12345698765432", IbanStatus::Lowercase},
+      {"NL20ingb0001234567", IbanStatus::Lowercase},
+      {"LT12100001110100100a", IbanStatus::Lowercase},
+      // The registry's structure of the BBAN, checksum right: a letter where
+      // it wants digits (n), a digit where it wants capitals (a).
+      {"AT0904316474A1079314", IbanStatus::WrongStructure},
+      {"NL5630030A17164300", IbanStatus::WrongStructure},
+      {"GB20WES212345698765432", IbanStatus::WrongStructure},
+      // Check digits from 02 to 98 only: 00, 01 and 99 pass mod 97 exactly
+      // when 97, 98 and 02 do.
+      {"LT977300035274694379", IbanStatus::Valid},
+      {"LT007300035274694379", IbanStatus::WrongCheckDigits},
+      {"LT987300035274694458", IbanStatus::Valid},
+      {"LT017300035274694458", IbanStatus::WrongCheckDigits},
+      {"LT027300035274694440", IbanStatus::Valid},
+      {"LT997300035274694440", IbanStatus::WrongCheckDigits},
+      // National check digits inside the BBAN, the IBAN's own check digits
+      // right: each country's published example, then a digit changed.
+      {"BE68539007547034", IbanStatus::Valid},
+      {"BE71096123456769", IbanStatus::Valid},
+      {"BE54000000000097", IbanStatus::Valid},  // remainder 0: check 97
+      {"BE41539007547035", IbanStatus::WrongNationalCheckDigits},
+      {"ES9121000418450200051332", IbanStatus::Valid},
+      {"ES8200000000000000000000", IbanStatus::Valid},  // 11 gives 0
+      {"ES2121000418450200051331", IbanStatus::WrongNationalCheckDigits},
+      {"ES2921000418460200051332", IbanStatus::WrongNationalCheckDigits},
+      {"ME25505000012345678951", IbanStatus::Valid},
+      {"ME95505000012345678952", IbanStatus::WrongNationalCheckDigits},
+      {"NO9386011117947", IbanStatus::Valid},
+      {"NO2386011117946", IbanStatus::WrongNationalCheckDigits},
+      {"NO7586011117980", IbanStatus::WrongNationalCheckDigits},  // 10: no such account
+      {"RS35260005601001611379", IbanStatus::Valid},
+      {"RS62260005601001611378", IbanStatus::WrongNationalCheckDigits},
+      {"PT50000201231234567890154", IbanStatus::Valid},
+      {"PT23000201231234567890155", IbanStatus::WrongNationalCheckDigits},
+      {"SI56263300012039086", IbanStatus::Valid},
+      {"SI29263300012039087", IbanStatus::WrongNationalCheckDigits},
+      {"BA391290079401028494", IbanStatus::Valid},
+      {"BA121290079401028495", IbanStatus::WrongNationalCheckDigits},
       // The same numbers with one check digit or one account digit changed.
       {"LT131000011101001000", IbanStatus::WrongCheckDigits},
       {"LT121000011101001001", IbanStatus::WrongCheckDigits},
