@@ -136,12 +136,16 @@ TEST(Mokesis2Sepa, WarnsWhenThereIsNoPaymentLine) {
     const char* warning;
   };
   const std::string shortLine(23, '\t');  // 24 fields: not a payment
+  // 24 fields with text: a payment line that lost its last field. With no
+  // payment line in the file, the warning alone, no review.
+  const std::string lostFields = "DOK1" + std::string(19, '\t') + "1250\t\t\tMokestis\r\n";
   const Case cases[] = {
       {"", nullptr, kNoPath},
       {"   ", nullptr, kNoPath},
       {"/in/missing.mokesis", nullptr, kNotPaymentFile},
       {"/in/empty.mokesis", "", kNotPaymentFile},
       {"/in/short.mokesis", shortLine.c_str(), kNotPaymentFile},
+      {"/in/lost.mokesis", lostFields.c_str(), kNotPaymentFile},
       {" /in/empty.mokesis", nullptr, kNotPaymentFile},
   };
   for (const Case& c : cases) {
@@ -345,6 +349,44 @@ TEST(Mokesis2Sepa, WarnsOfWhatTheBankWillRefuse) {
   ASSERT_EQ(console.messages.size(), 1u);
   EXPECT_EQ(console.messages[0].text, std::string(kCreated) + "/in/a.xml");
   EXPECT_EQ(console.messages[0].icon, MessageIcon::Information);
+}
+
+// Cautions alone: the file is written as ever; the dialog gets a warning
+// that asks to check what follows before sending the file, and stays open
+// (false); the console gets the cautions and the confirmation. Refusals
+// and cautions: the refusals first.
+TEST(Mokesis2Sepa, WarnsOfCautions) {
+  const std::string payment = paymentLine(goodPayment());
+  const std::string input = "LITAS-ESIS\r\n" + payment + payment;
+  FakeSystem dialog;
+  dialog.files["/in/a.mokesis"] = input;
+  EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis"));
+
+  FakeSystem console;
+  console.files["/in/a.mokesis"] = input;
+  FindingList findings;
+  EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
+  EXPECT_EQ(dialog.files["/in/a.xml"], console.files["/in/a.xml"]);
+  ASSERT_EQ(findings.all.size(), 1u);
+  EXPECT_EQ(findings.all[0].kind, FindingKind::Caution);
+
+  ASSERT_EQ(dialog.messages.size(), 1u);
+  EXPECT_EQ(dialog.messages[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(dialog.messages[0].text, std::string(kCreated) + "/in/a.xml\n"
+            "Bankas failą priims, tačiau prieš siųsdami jį patikrinkite:\n"
+            "3 eilutė: " + findings.all[0].text);
+  ASSERT_EQ(console.messages.size(), 1u);
+  EXPECT_EQ(console.messages[0].icon, MessageIcon::Information);
+
+  FakeSystem both;
+  both.files["/in/a.mokesis"] = input + paymentLine(goodPaymentWith({{1, "X"}, {21, "0"}}));
+  EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis"));
+  ASSERT_EQ(both.messages.size(), 1u);
+  EXPECT_TRUE(both.messages[0].text.ends_with("Pataisykite mokėjimų failą ir formuokite iš naujo:\n"
+                                              "4 eilutė, 21 laukas: Suma lygi nuliui. Įrašykite sumą centais.\n"
+                                              "Be to, prieš siųsdami failą patikrinkite:\n"
+                                              "3 eilutė: " + findings.all[0].text))
+      << both.messages[0].text;
 }
 
 // The box lists 15 findings and counts the rest.
