@@ -109,6 +109,51 @@ TEST(Iban, StatusOfEachKindOfText) {
   }
 }
 
+// Where an independent validator (python-stdnum 1.18, Debian's
+// python3-stdnum, iban.is_valid) answers otherwise on generated IBANs of every
+// registry country, and why; the validator's answer is noted beside ours. On
+// everything else (valid numbers, typos, broken structures, lengths,
+// unknown countries, ES, ME and NO national digits) the two agree.
+TEST(Iban, WhereAnIndependentValidatorDiffers) {
+  const struct {
+    const char* text;
+    IbanStatus status;
+    bool otherAccepts;
+  } cases[] = {
+      // ISO 13616 gives check digits 02 to 98; the other checks mod 97 alone.
+      {"AD0060384996SKCG7R1D9I2R", IbanStatus::WrongCheckDigits, true},
+      {"AD0145615473JD5G6E7SZ6C7", IbanStatus::WrongCheckDigits, true},
+      {"AD9986764584NY8BPJCKX4VR", IbanStatus::WrongCheckDigits, true},
+      // The other upper-cases before it checks; an XML file gets the text as written.
+      {"ad5621753377buitgcg7kxbf", IbanStatus::BadForm, true},
+      {"AD5621753377buitgcg7kxbf", IbanStatus::Lowercase, true},
+      // Countries the registry added after the other's copy of it (Falkland
+      // Islands, Honduras, Mongolia, Nicaragua, Oman, Somalia, Yemen).
+      {"FK90ND549002823534", IbanStatus::Valid, false},
+      {"HN10LQOR40853690634390788119", IbanStatus::Valid, false},
+      {"MN817639571948718475", IbanStatus::Valid, false},
+      {"NI88FMNB55449633588078763928", IbanStatus::Valid, false},
+      {"OM0698604LE29CF5APMZAJU", IbanStatus::Valid, false},
+      {"SO109469964512271708834", IbanStatus::Valid, false},
+      {"YE10KCDO2366CF7B31BIEQIZYZORWI", IbanStatus::Valid, false},
+      // The other also wants a Belgian bank code from its own list of banks,
+      // which lacks the code of the standard's own example.
+      {"BE68539007547034", IbanStatus::Valid, false},
+      // National check digits the other does not know: BA, PT, RS, SI.
+      {"BA064699049782586474", IbanStatus::WrongNationalCheckDigits, true},
+      {"PT84770670278015935335190", IbanStatus::WrongNationalCheckDigits, true},
+      {"RS66366612951273854053", IbanStatus::WrongNationalCheckDigits, true},
+      {"SI61663202340342496", IbanStatus::WrongNationalCheckDigits, true},
+      // A Norwegian account of bank 0000: the other drops the zeros and
+      // checks the seven-digit form (Luhn) instead of the mod 11 digit.
+      {"NO4900001000004", IbanStatus::Valid, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ibanStatus(c.text), c.status) << c.text;
+    EXPECT_NE(c.status == IbanStatus::Valid, c.otherAccepts) << c.text << ": listed as a difference";
+  }
+}
+
 // The registry's lengths run from 15 (Norway) to 33 (Russia); a few spot
 // checks, and nothing for codes that are not two capital letters.
 TEST(Iban, RegistryLengths) {
