@@ -436,10 +436,13 @@ void checkPayments(const PaymentFile& file, const MessageFormat& format, Finding
       if (holdsMoreThanSpaces(line.text())) sink.take({line.fileLine(), 0, lostFieldsText(line), FindingKind::Caution});
       continue;
     }
-    if (holdsMergedLines(line)) sink.take({line.fileLine(), 0, mergedLinesText(line), FindingKind::Caution});
-    if (const std::size_t earlier = duplicates.earlierCopyOf(line))
-      sink.take({line.fileLine(), 0, duplicateText(earlier), FindingKind::Caution});
+    // The earlier lines are asked about before the fields are checked and
+    // answer after, so that the memory has time to bring them.
+    const DuplicatePayments::Probe probe = duplicates.prepare(line);
     review.review(line);
+    if (holdsMergedLines(line)) sink.take({line.fileLine(), 0, mergedLinesText(line), FindingKind::Caution});
+    if (const std::size_t earlier = duplicates.earlierCopyOf(probe))
+      sink.take({line.fileLine(), 0, duplicateText(earlier), FindingKind::Caution});
     sum.add(line.field(21));
   }
   for (const FileRule& rule : kFileRules) {

@@ -55,8 +55,8 @@ class FindingList final : public FindingSink {
 };
 
 // Checks `file` written as `format` and hands every finding to `sink`: first
-// those about the file's bytes, then by line, within a line the whole line
-// before its fields by number, then those about the file's totals. At most
+// those about the file's bytes, then by line, within a line its fields by
+// number and then the line as a whole, then those about the file's totals. At most
 // one finding per field of a line from the field rules, the first rule that
 // holds; a bank that refuses the format is told once per file, at its first
 // line. Never fails.

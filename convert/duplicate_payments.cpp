@@ -1,5 +1,8 @@
 #include "convert/duplicate_payments.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 #include "convert/field_reading.h"
@@ -11,62 +14,177 @@
 namespace pervedra {
 namespace {
 
-// FNV-1a, 64 bits: the key is short and the hash only picks the candidates,
-// which are then compared in full.
-std::uint64_t hashOf(std::string_view text) {
-  std::uint64_t hash = 0xcbf29ce484222325;
-  for (unsigned char c : text) hash = (hash ^ c) * 0x100000001b3;
-  return hash;
+// The key as a text, for the comparison in full.
+class KeyText {
+ public:
+  void add(std::string_view part) { text_.append(part); }
+  // A part of a field as XMLTEXT would write it.
+  void addWritten(std::string_view part) {
+    for (char c : part) text_.push_back(writtenCharacter(c));
+  }
+  std::string take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
+// Whether one of the eight bytes of `word` is below 20, a control byte that
+// XMLTEXT writes as "?" (bytes of 80 and above never count).
+constexpr bool holdsControlByte(std::uint64_t word) {
+  return ((word - 0x2020202020202020) & ~word & 0x8080808080808080) != 0;
 }
 
-// The payment identifier as written: normalised, cut and trimmed. An
-// identifier already in the SEPA set, the usual one, is its own normal form.
-std::string writtenIdentifier(std::string_view field) {
-  if (isSepaTextAsItStands(field)) return std::string(writtenPart(field, 35));
-  return writtenText(field, 35, Normalisation::Sepa);
+// The key's hash, fed the same parts without building the text, eight
+// bytes at a time: equal keys are equal part by part, as the tabs between
+// the fields part them. It only picks the candidates, which are then
+// compared in full.
+class KeyHash {
+ public:
+  void add(std::string_view part) { addPart(part, false); }
+  void addWritten(std::string_view part) { addPart(part, true); }
+  std::uint64_t value() const { return hash_ ^ (hash_ >> 29); }
+
+ private:
+  void addPart(std::string_view part, bool written) {
+    std::size_t i = 0;
+    for (; i + 8 <= part.size(); i += 8) mix(word(part.substr(i, 8), written));
+    mix(word(part.substr(i), written) ^ (std::uint64_t{part.size()} << 56));
+  }
+  // Up to eight bytes in one word, zeros after them; control bytes as written.
+  static std::uint64_t word(std::string_view bytes, bool written) {
+    char eight[8] = {};
+    std::memcpy(eight, bytes.data(), bytes.size());
+    std::uint64_t value;
+    std::memcpy(&value, eight, 8);
+    if (!written || (bytes.size() == 8 && !holdsControlByte(value))) return value;
+    for (std::size_t i = 0; i < bytes.size(); ++i) eight[i] = writtenCharacter(eight[i]);
+    std::memcpy(&value, eight, 8);
+    return value;
+  }
+  void mix(std::uint64_t word) {
+    hash_ = (hash_ ^ word) * 0x9E3779B97F4A7C15;
+    hash_ ^= hash_ >> 32;
+  }
+  std::uint64_t hash_ = 0x243F6A8885A308D3;
+};
+
+bool isDigits(std::string_view text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return !text.empty();
+}
+
+// The amount's decimal text as the conversion writes it, in one part. Cents
+// of digits alone, the usual amount, give it without the decimal
+// arithmetic: 0000185000 -> 1850.00, 5 -> 0.05.
+template <class Key>
+void addAmount(Key& key, std::string_view field) {
+  const std::size_t first = field.find_first_not_of(' ');
+  const std::string_view trimmed =
+      first == std::string_view::npos ? std::string_view() : field.substr(first, field.find_last_not_of(' ') - first + 1);
+  if (!isDigits(trimmed) || trimmed.size() > 64) {
+    key.add(amountText(readAmount(field)));
+    return;
+  }
+  const std::string_view cents = trimmed.substr(std::min(trimmed.find_first_not_of('0'), trimmed.size()));
+  char text[68];
+  std::size_t size = 0;
+  const std::string_view whole = cents.size() > 2 ? cents.substr(0, cents.size() - 2) : "0";
+  whole.copy(text, whole.size());
+  size += whole.size();
+  text[size++] = '.';
+  if (cents.size() < 2) text[size++] = '0';
+  if (cents.empty()) text[size++] = '0';
+  const std::string_view hundredths = cents.substr(cents.size() < 2 ? 0 : cents.size() - 2);
+  hundredths.copy(text + size, hundredths.size());
+  size += hundredths.size();
+  key.add(std::string_view(text, size));
+}
+
+// The seven fields as written, parted by tabs (no field holds one). One
+// definition for the text and the hash.
+template <class Key>
+void addKey(Key& key, const PaymentLine& line) {
+  // The payment identifier, normalised and cut. One already in the SEPA
+  // set, the usual one, is its own normal form.
+  const std::string_view identifier = line.field(1);
+  if (isSepaTextAsItStands(identifier)) {
+    key.addWritten(writtenPart(identifier, 35));
+  } else {
+    key.add(writtenText(identifier, 35, Normalisation::Sepa));
+  }
+  key.add("\t");
+  key.addWritten(writtenPart(line.field(5)));
+  key.add("\t");
+  key.addWritten(writtenPart(line.field(13)));
+  key.add("\t");
+  addAmount(key, line.field(21));
+  key.add("\t");
+  if (isEmptyField(line.field(22))) {
+    key.add("EUR");
+  } else {
+    key.addWritten(writtenPart(line.field(22)));
+  }
+  key.add("\t");
+  if (!isEmptyField(line.field(23))) {
+    key.addWritten(writtenPart(line.field(23), 35));
+  } else if (isEmptyField(line.field(24))) {
+    key.add("\t");
+    key.add(".");  // no reference and no purpose: "." is written
+  } else {
+    key.add("\t");
+    key.addWritten(writtenPart(line.field(24), 140));
+  }
 }
 
 }  // namespace
 
 std::string duplicateKeyOf(const PaymentLine& line) {
-  // Tabs cannot occur inside a field: they part the written texts.
-  std::string key = writtenIdentifier(line.field(1));
-  key.append("\t").append(writtenCharacters(line.field(5)));
-  key.append("\t").append(writtenCharacters(line.field(13)));
-  key.append("\t").append(amountText(readAmount(line.field(21))));
-  key.append("\t").append(isEmptyField(line.field(22)) ? std::string("EUR") : writtenCharacters(line.field(22)));
-  if (!isEmptyField(line.field(23))) {
-    key.append("\t").append(writtenCharacters(line.field(23), 35));
-  } else {
-    // No reference: the purpose is written, "." when there is none.
-    key.append("\t\t").append(isEmptyField(line.field(24)) ? std::string(".") : writtenCharacters(line.field(24), 140));
-  }
-  return key;
+  KeyText key;
+  addKey(key, line);
+  return key.take();
 }
 
-std::size_t DuplicatePayments::earlierCopyOf(const PaymentLine& line) {
-  if (2 * (used_ + 1) > slots_.size()) grow();
-  const std::string key = duplicateKeyOf(line);
-  const std::uint64_t hash = hashOf(key);
+DuplicatePayments::DuplicatePayments(const PaymentFile& file) : file_(file) {
+  // Sized once for the lines a payment file of this size usually holds
+  // (some 200 bytes a line): growing step by step costs more than the room.
+  const std::size_t expected = file.bytes().size() / 128;
+  places_.reserve(expected);
+  slots_.resize(std::bit_ceil(std::max<std::size_t>(1024, 2 * expected)));
+}
+
+DuplicatePayments::Probe DuplicatePayments::prepare(const PaymentLine& line) {
+  if (2 * (places_.size() + 1) > slots_.size()) grow();
+  KeyHash key;
+  addKey(key, line);
+  const auto check = static_cast<std::uint32_t>(key.value());
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(&slots_[check & (slots_.size() - 1)]);
+#endif
+  return {&line, check};
+}
+
+std::size_t DuplicatePayments::earlierCopyOf(const Probe& probe) {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t at = static_cast<std::size_t>(hash) & mask;
-  for (; slots_[at].line != 0; at = (at + 1) & mask) {
-    const Slot& slot = slots_[at];
-    if (slot.hash == hash && duplicateKeyOf(file_.lineAt(slot.offset, slot.line)) == key) return slot.line;
+  std::size_t at = probe.check & mask;
+  for (; slots_[at].place != 0; at = (at + 1) & mask) {
+    if (slots_[at].check != probe.check) continue;
+    const Place& earlier = places_[slots_[at].place - 1];
+    if (duplicateKeyOf(file_.lineAt(earlier.offset, earlier.line)) == duplicateKeyOf(*probe.line)) return earlier.line;
   }
-  slots_[at] = {hash, file_.offsetOf(line), line.fileLine()};
-  ++used_;
+  places_.push_back({file_.offsetOf(*probe.line), probe.line->fileLine()});
+  slots_[at] = {probe.check, static_cast<std::uint32_t>(places_.size())};
   return 0;
 }
 
 void DuplicatePayments::grow() {
-  std::vector<Slot> old(slots_.empty() ? 64 : 2 * slots_.size());
+  std::vector<Slot> old(2 * slots_.size());
   old.swap(slots_);
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
-    if (slot.line == 0) continue;
-    std::size_t at = static_cast<std::size_t>(slot.hash) & mask;
-    while (slots_[at].line != 0) at = (at + 1) & mask;
+    if (slot.place == 0) continue;
+    std::size_t at = slot.check & mask;
+    while (slots_[at].place != 0) at = (at + 1) & mask;
     slots_[at] = slot;
   }
 }

@@ -22,6 +22,7 @@
 #include "sepa/iban.h"
 
 #include <array>
+#include <cstdint>
 
 #include "errors/frame.h"
 #include "sepa/iban_national_check.h"
@@ -86,17 +87,38 @@ constexpr std::size_t ibanLengthOfStructure(const char* bban) {
   return length;
 }
 
-// The registry indexed by the two letters, built once at compile time.
+// The registry indexed by the two letters, built once at compile time, the
+// structure spelled out: one bit per BBAN position that wants a digit (n)
+// or a capital letter (a); the others (c) take either.
 struct Country {
   const char* bban = nullptr;
   unsigned char length = 0;
+  std::uint32_t digitsAt = 0, capitalsAt = 0;
 };
+constexpr Country countryOfStructure(const char* bban) {
+  Country country{bban, 4, 0, 0};
+  std::size_t count = 0;
+  for (const char* c = bban; *c; ++c) {
+    if (isDigit(*c)) {
+      count = count * 10 + static_cast<std::size_t>(*c - '0');
+    } else if (*c != '!') {
+      for (std::size_t i = 0; i < count; ++i, ++country.length) {
+        const std::uint32_t bit = std::uint32_t{1} << (country.length - 4);
+        if (*c == 'n') country.digitsAt |= bit;
+        if (*c == 'a') country.capitalsAt |= bit;
+      }
+      count = 0;
+    }
+  }
+  return country;
+}
 constexpr std::array<Country, 26 * 26> countriesByCode() {
   std::array<Country, 26 * 26> table{};
   for (const RegistryEntry& entry : kRegistry) {
-    const std::size_t length = ibanLengthOfStructure(entry.bban);
-    if (length > 34) throw "an IBAN has at most 34 characters";
-    table[countryIndex(entry.country[0], entry.country[1])] = {entry.bban, static_cast<unsigned char>(length)};
+    const Country country = countryOfStructure(entry.bban);
+    if (country.length > 34) throw "an IBAN has at most 34 characters";
+    if (country.length != ibanLengthOfStructure(entry.bban)) throw "a structure of runs of n, a and c";
+    table[countryIndex(entry.country[0], entry.country[1])] = country;
   }
   return table;
 }
@@ -117,31 +139,20 @@ bool hasIbanForm(std::string_view text) {
   return others == 0;
 }
 
-bool hasLowercase(std::string_view text) {
-  for (char c : text)
-    if (isLowercase(c)) return true;
-  return false;
-}
-
-// Whether `bban`, of the registry's length and without lowercase letters,
-// has digits and capitals where the structure wants them.
-bool followsStructure(std::string_view bban, const char* structure) {
-  std::size_t at = 0, count = 0;
-  for (const char* c = structure; *c; ++c) {
-    if (isDigit(*c)) {
-      count = count * 10 + static_cast<std::size_t>(*c - '0');
-      continue;
-    }
-    if (*c == '!') continue;
-    for (const std::size_t end = at + count; at < end; ++at) {
-      const char character = bban[at];
-      const bool fits = *c == 'n' ? isDigit(character) : *c == 'a' ? isCapital(character)
-                                                                    : isDigit(character) || isCapital(character);
-      if (!fits) return false;
-    }
-    count = 0;
+// What one walk along a BBAN of the registry's length finds: a lowercase
+// letter anywhere, and whether digits and capitals stand where the
+// structure wants them.
+enum class BbanCharacters { Fitting, Lowercase, NotFitting };
+BbanCharacters bbanCharacters(std::string_view bban, const Country& country) {
+  bool fits = true;
+  for (std::size_t i = 0; i < bban.size(); ++i) {
+    const char c = bban[i];
+    if (isLowercase(c)) return BbanCharacters::Lowercase;
+    const std::uint32_t bit = std::uint32_t{1} << i;
+    if ((country.digitsAt & bit) && !isDigit(c)) fits = false;
+    if ((country.capitalsAt & bit) && !isCapital(c)) fits = false;
   }
-  return true;
+  return fits ? BbanCharacters::Fitting : BbanCharacters::NotFitting;
 }
 
 // ISO 13616 gives 02 to 98 only: 00, 01 and 99 leave the same remainders as
@@ -170,8 +181,11 @@ IbanStatus ibanStatus(std::string_view text, Here here) {
   const Country* country = countryOf(text.substr(0, 2));
   if (!country) return IbanStatus::UnknownCountry;
   if (text.size() != country->length) return IbanStatus::WrongLength;
-  if (hasLowercase(text)) return IbanStatus::Lowercase;
-  if (!followsStructure(text.substr(4), country->bban)) return IbanStatus::WrongStructure;
+  switch (bbanCharacters(text.substr(4), *country)) {
+    case BbanCharacters::Lowercase: return IbanStatus::Lowercase;
+    case BbanCharacters::NotFitting: return IbanStatus::WrongStructure;
+    case BbanCharacters::Fitting: break;
+  }
   if (!hasCheckDigitsInRange(text) || rotatedMod97(text) != 1) return IbanStatus::WrongCheckDigits;
   if (!hasValidNationalCheckDigits(text)) return IbanStatus::WrongNationalCheckDigits;
   return IbanStatus::Valid;

@@ -46,11 +46,11 @@ constexpr ContributionTable makeContributions() {
 
 constexpr ContributionTable kContributions = makeContributions();
 
-// The bytes SEPATXT copies as they are wherever they stand: a slash may go.
+// The bytes SEPATXT copies as they are (a slash only where it may stand).
 constexpr std::array<bool, 256> kKeptAsTheyAre = [] {
   std::array<bool, 256> kept{};
   for (int byte = 0; byte < 256; ++byte)
-    kept[byte] = byte != '/' && kContributions[byte].size == 1 && kContributions[byte].text[0] == static_cast<char>(byte);
+    kept[byte] = kContributions[byte].size == 1 && kContributions[byte].text[0] == static_cast<char>(byte);
   return kept;
 }();
 
@@ -78,7 +78,9 @@ std::string SEPATXT(std::string_view text, Here here) {
 }
 
 bool isSepaTextAsItStands(std::string_view text) {
-  for (unsigned char byte : text)
+  const std::string_view kept = text.substr(0, text.find_last_not_of(' ') + 1);
+  if (kept.starts_with('/') || kept.ends_with('/') || kept.find("//") != std::string_view::npos) return false;
+  for (unsigned char byte : kept)
     if (!kKeptAsTheyAre[byte]) return false;
   return true;
 }

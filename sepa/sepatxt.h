@@ -11,7 +11,8 @@ namespace pervedra {
 // no "//"; trailing spaces removed first. Cannot fail.
 std::string SEPATXT(std::string_view text, Here here = Here::current());
 // Whether SEPATXT gives `text` back as it is but for its trailing spaces:
-// it holds only characters of the SEPA set and no slash. Cannot fail.
+// it holds only characters of the SEPA set, and its slashes stand neither
+// first, nor last before the trailing spaces, nor two together. Cannot fail.
 bool isSepaTextAsItStands(std::string_view text);
 
 }  // namespace pervedra

@@ -300,10 +300,11 @@ std::string_view writtenPart(std::string_view text, std::size_t limit) {
 
 std::string writtenCharacters(std::string_view text, std::size_t limit) {
   std::string written(writtenPart(text, limit));
-  for (char& c : written)
-    if (kClassesKeep[static_cast<unsigned char>(c)] == kControl) c = '?';
+  for (char& c : written) c = writtenCharacter(c);
   return written;
 }
+
+char writtenCharacter(char byte) { return kClassesKeep[static_cast<unsigned char>(byte)] == kControl ? '?' : byte; }
 
 void appendXmlText(std::string& out, const Value& value, const Value& format, const Value& convert, Here here) {
   TextBuffer buffer(out);

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "convert/duplicate_payments.h"
+#include "convert/field_reading.h"
 #include "convert/mokesis2sepa.h"
+#include "convert/payment_block.h"
 #include "fake_system.h"
 #include "payment_text.h"
 
@@ -445,8 +448,10 @@ TEST(BankCheck, DuplicatePayments) {
       {{{1, "  SF-1   "}}, "2:0 caution\n"},
       {{{1, "SF_1"}}, "2:0 caution\n"},
       {{{21, "00185000"}}, "2:0 caution\n"},
+      {{{21, "+185000"}}, "2:21\n2:0 caution\n"},  // read as 1850.00 too, and refused
       {{{22, "EUR"}}, "2:0 caution\n"},
       {{{14, "Kitas gav\xEBjas"}, {3, "20260606"}}, "2:0 caution\n"},
+      {{{1, "  SF/1"}}, "no finding"},
       // One of the seven fields differs.
       {{{1, "SF-2"}}, "no finding"},
       {{{5, "LT121000011101001000"}}, "no finding"},
@@ -463,6 +468,10 @@ TEST(BankCheck, DuplicatePayments) {
     const std::vector<Finding> findings = checkFile(line({}) + line(c.second));
     EXPECT_EQ(describeAll(findings), c.expected) << describe(findings);
   }
+  // No purpose is written as ".", the same as a purpose ".".
+  EXPECT_EQ(describeAll(checkFile(line({{24, ""}}) + line({{24, " . "}}))), "2:0 caution\n");
+  // Identifiers normalised alike: slashes that SEPA forbids go.
+  EXPECT_EQ(describeAll(checkFile(line({{1, "SF/1/"}}) + line({{1, "/SF//1"}}))), "2:0 caution\n");
   // Written only without a reference: purposes that differ under one reference are the same payment.
   EXPECT_EQ(describeAll(checkFile(line({{23, "SF-9"}, {24, "A"}}) + line({{23, "SF-9"}, {24, "B"}}))), "2:0 caution\n");
   // A currency that differs is refused and compared alike.
@@ -474,6 +483,12 @@ TEST(BankCheck, DuplicatePayments) {
   ASSERT_EQ(describeAll(findings), "4:0 caution\n6:0 caution\n") << describe(findings);
   EXPECT_TRUE(findings[0].text.starts_with("Toks pat mokėjimas kaip 2 eilutėje")) << findings[0].text;
   EXPECT_TRUE(findings[1].text.starts_with("Toks pat mokėjimas kaip 2 eilutėje")) << findings[1].text;
+
+  // Cents of digits alone are compared by the text the conversion writes.
+  for (std::string_view amount : {"0", "5", "05", "123", "000123", " 7 ", "100", "99999999999999999999999"}) {
+    const std::string key = duplicateKeyOf(paymentLinesOf(line({{21, amount}}))[0]);
+    EXPECT_NE(key.find("\t" + amountText(readAmount(amount)) + "\t"), std::string::npos) << amount << ": " << key;
+  }
 
   // Past the first sizes of the table that remembers the lines.
   std::string many;
