@@ -22,6 +22,8 @@ class KeyText {
   void addWritten(std::string_view part) {
     for (char c : part) text_.push_back(writtenCharacter(c));
   }
+  void addSampled(std::string_view part, bool written) { written ? addWritten(part) : add(part); }
+  void separate() { text_.push_back('\t'); }
   std::string take() { return std::move(text_); }
 
  private:
@@ -42,24 +44,42 @@ class KeyHash {
  public:
   void add(std::string_view part) { addPart(part, false); }
   void addWritten(std::string_view part) { addPart(part, true); }
+  // The parts that seldom tell two payments of a file apart (the debtor's
+  // account, the currency) or are long (the reference, the purpose) count
+  // by their length and their first and last eight bytes only: equal keys
+  // still hash alike, and the rare lines whose hashes match are compared in full.
+  void addSampled(std::string_view part, bool written) {
+    if (part.size() <= 16) return addPart(part, written);
+    mix(tailWord(part.substr(0, 8), written) ^ (std::uint64_t{part.size()} << 56));
+    mix(tailWord(part.substr(part.size() - 8), written));
+  }
+  // The tabs between the parts: the same in every key.
+  void separate() {}
   std::uint64_t value() const { return hash_ ^ (hash_ >> 29); }
 
  private:
   void addPart(std::string_view part, bool written) {
     std::size_t i = 0;
-    for (; i + 8 <= part.size(); i += 8) mix(word(part.substr(i, 8), written));
-    mix(word(part.substr(i), written) ^ (std::uint64_t{part.size()} << 56));
+    for (; i + 8 <= part.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, part.data() + i, 8);
+      // A load gives the bytes in the order the shifts give them only on a
+      // little-endian machine.
+      if (std::endian::native != std::endian::little || (written && holdsControlByte(word)))
+        word = tailWord(part.substr(i, 8), written);
+      mix(word);
+    }
+    mix(tailWord(part.substr(i), written) ^ (std::uint64_t{part.size()} << 56));
   }
-  // Up to eight bytes in one word, zeros after them; control bytes as written.
-  static std::uint64_t word(std::string_view bytes, bool written) {
-    char eight[8] = {};
-    std::memcpy(eight, bytes.data(), bytes.size());
-    std::uint64_t value;
-    std::memcpy(&value, eight, 8);
-    if (!written || (bytes.size() == 8 && !holdsControlByte(value))) return value;
-    for (std::size_t i = 0; i < bytes.size(); ++i) eight[i] = writtenCharacter(eight[i]);
-    std::memcpy(&value, eight, 8);
-    return value;
+  // Up to eight bytes in one word, byte n shifted by 8 n, control bytes as written.
+  static std::uint64_t tailWord(std::string_view bytes, bool written) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      char c = bytes[i];
+      if (written && static_cast<unsigned char>(c) < 0x20) c = writtenCharacter(c);
+      word |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * i);
+    }
+    return word;
   }
   void mix(std::uint64_t word) {
     hash_ = (hash_ ^ word) * 0x9E3779B97F4A7C15;
@@ -102,7 +122,7 @@ void addAmount(Key& key, std::string_view field) {
 }
 
 // The seven fields as written, parted by tabs (no field holds one). One
-// definition for the text and the hash.
+// definition for the text and the hash: equal texts are equal part by part.
 template <class Key>
 void addKey(Key& key, const PaymentLine& line) {
   // The payment identifier, normalised and cut. One already in the SEPA
@@ -113,27 +133,27 @@ void addKey(Key& key, const PaymentLine& line) {
   } else {
     key.add(writtenText(identifier, 35, Normalisation::Sepa));
   }
-  key.add("\t");
-  key.addWritten(writtenPart(line.field(5)));
-  key.add("\t");
+  key.separate();
+  key.addSampled(writtenPart(line.field(5)), true);
+  key.separate();
   key.addWritten(writtenPart(line.field(13)));
-  key.add("\t");
+  key.separate();
   addAmount(key, line.field(21));
-  key.add("\t");
+  key.separate();
   if (isEmptyField(line.field(22))) {
-    key.add("EUR");
+    key.addSampled("EUR", false);
   } else {
-    key.addWritten(writtenPart(line.field(22)));
+    key.addSampled(writtenPart(line.field(22)), true);
   }
-  key.add("\t");
+  key.separate();
   if (!isEmptyField(line.field(23))) {
-    key.addWritten(writtenPart(line.field(23), 35));
+    key.addSampled(writtenPart(line.field(23), 35), true);
   } else if (isEmptyField(line.field(24))) {
-    key.add("\t");
-    key.add(".");  // no reference and no purpose: "." is written
+    key.separate();
+    key.addSampled(".", false);  // no reference and no purpose: "." is written
   } else {
-    key.add("\t");
-    key.addWritten(writtenPart(line.field(24), 140));
+    key.separate();
+    key.addSampled(writtenPart(line.field(24), 140), true);
   }
 }
 

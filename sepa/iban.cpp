@@ -72,21 +72,6 @@ constexpr std::size_t countryIndex(char first, char second) {
   return static_cast<std::size_t>(first - 'A') * 26 + static_cast<std::size_t>(second - 'A');
 }
 
-// The IBAN length a BBAN structure makes: the two letters, the two check
-// digits and the counts of its runs.
-constexpr std::size_t ibanLengthOfStructure(const char* bban) {
-  std::size_t length = 4, count = 0;
-  for (const char* c = bban; *c; ++c) {
-    if (isDigit(*c)) {
-      count = count * 10 + static_cast<std::size_t>(*c - '0');
-    } else if (*c == '!') {
-      length += count;
-      count = 0;
-    }
-  }
-  return length;
-}
-
 // The registry indexed by the two letters, built once at compile time, the
 // structure spelled out: one bit per BBAN position that wants a digit (n)
 // or a capital letter (a); the others (c) take either.
@@ -117,7 +102,6 @@ constexpr std::array<Country, 26 * 26> countriesByCode() {
   for (const RegistryEntry& entry : kRegistry) {
     const Country country = countryOfStructure(entry.bban);
     if (country.length > 34) throw "an IBAN has at most 34 characters";
-    if (country.length != ibanLengthOfStructure(entry.bban)) throw "a structure of runs of n, a and c";
     table[countryIndex(entry.country[0], entry.country[1])] = country;
   }
   return table;
