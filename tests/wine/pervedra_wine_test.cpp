@@ -486,7 +486,7 @@ std::vector<std::wstring> answerReview(const Program& program, const std::wstrin
 // pervedra-cli.exe says the same with exit codes 4 and 3.
 void convertWithCautions(const Setup& setup, const std::wstring& cli) {
   setStoredFormat(std::nullopt);
-  const std::wstring input = setup.work + L"\\per\u0117jimai.mokesis", output = setup.work + L"\\per\u0117jimai.xml";
+  const std::wstring input = setup.work + L"\\\u012Fsp\u0117jimai.mokesis", output = setup.work + L"\\\u012Fsp\u0117jimai.xml";
   std::string payments;
   if (!check(readFile(setup.fixtures + L"\\birzelis.mokesis", payments) &&
                  writeFile(input, paymentsWithCautions(payments, false)),
