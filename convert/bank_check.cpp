@@ -337,20 +337,33 @@ constexpr std::size_t kFewestFieldsOfCutLine = 20;
 // ends of carriage returns only, which carry no meaning to the reader).
 constexpr std::size_t kFewestFieldsOfMergedLines = 2 * kPaymentLineFields - 1;
 
+// The parts in one text.
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text.append(part);
+  return text;
+}
+
+// "24 laukai", "21 laukas", "20 laukų": the count of fields of `line`.
+std::string fieldsOf(const PaymentLine& line) {
+  const std::size_t count = line.fieldCount();
+  return std::to_string(count).append(" ").append(nounAfter(count, kFields));
+}
+
 // A line of 20 to 24 fields, not all empty: skipped as no payment.
 std::string lostFieldsText(const PaymentLine& line) {
-  const std::size_t count = line.fieldCount();
-  return "Eilutėje " + std::to_string(count) + " " + std::string(nounAfter(count, kFields)) +
-         ", o mokėjimo eilutei reikia 25, todėl ji praleista ir mokėjimas į XML failą neįtrauktas. Gal redaktorius ar "
-         "skaičiuoklė nutrynė tuščius laukus eilutės gale? Pataisykite eilutę ir formuokite iš naujo.";
+  return joined({"Eilutėje ", fieldsOf(line),
+                 ", o mokėjimo eilutei reikia 25, todėl ji praleista ir mokėjimas į XML failą neįtrauktas. Gal "
+                 "redaktorius ar skaičiuoklė nutrynė tuščius laukus eilutės gale? Pataisykite eilutę ir formuokite iš "
+                 "naujo."});
 }
 
 // A payment line of 49 fields or more with something after the 25th.
 std::string mergedLinesText(const PaymentLine& line) {
-  const std::size_t count = line.fieldCount();
-  return "Eilutėje " + std::to_string(count) + " " + std::string(nounAfter(count, kFields)) +
-         ": kelios mokėjimo eilutės susiliejo į vieną (eilučių pabaigos – vien CR ženklai), ir į XML failą įtrauktas tik "
-         "pirmasis mokėjimas. Įrašykite failą su įprastomis Windows eilučių pabaigomis (CR LF) ir formuokite iš naujo.";
+  return joined({"Eilutėje ", fieldsOf(line),
+                 ": kelios mokėjimo eilutės susiliejo į vieną (eilučių pabaigos – vien CR ženklai), ir į XML failą "
+                 "įtrauktas tik pirmasis mokėjimas. Įrašykite failą su įprastomis Windows eilučių pabaigomis (CR LF) ir "
+                 "formuokite iš naujo."});
 }
 bool holdsMergedLines(const PaymentLine& line) {
   if (line.fieldCount() < kFewestFieldsOfMergedLines) return false;
@@ -360,9 +373,9 @@ bool holdsMergedLines(const PaymentLine& line) {
 }
 
 std::string duplicateText(std::size_t earlierLine) {
-  return "Toks pat mokėjimas kaip " + std::to_string(earlierLine) +
-         " eilutėje (tas pats dokumento numeris, sąskaitos, suma, valiuta ir nuoroda ar paskirtis): bankas jį įvykdys du "
-         "kartus. Jei jis įrašytas per klaidą, ištrinkite jį.";
+  return joined({"Toks pat mokėjimas kaip ", std::to_string(earlierLine),
+                 " eilutėje (tas pats dokumento numeris, sąskaitos, suma, valiuta ir nuoroda ar paskirtis): bankas jį "
+                 "įvykdys du kartus. Jei jis įrašytas per klaidą, ištrinkite jį."});
 }
 
 constexpr std::string_view kUtf8FileText =
@@ -405,25 +418,6 @@ class LineReview {
 
 }  // namespace
 
-void writeValueText(ValueTextWriter& out, const Finding& finding) {
-  out.append("{");
-  writeValueText(out, static_cast<unsigned long long>(finding.line));
-  out.append(", ");
-  writeValueText(out, static_cast<unsigned long long>(finding.field));
-  out.append(", ");
-  writeValueText(out, std::string_view(finding.text));
-  out.append(finding.kind == FindingKind::Caution ? ", caution}" : "}");
-}
-
-void writeValueText(ValueTextWriter& out, const std::vector<Finding>& findings) {
-  out.append("{");
-  for (std::size_t i = 0; i < findings.size(); ++i) {
-    if (i > 0) out.append(", ");
-    writeValueText(out, findings[i]);
-  }
-  out.append("}");
-}
-
 void checkPayments(const PaymentFile& file, const MessageFormat& format, FindingSink& sink, Here here) {
   Frame frame(here, "CHECKPAYMENTS", {file, format});
   if (isUtf8File(file.bytes())) sink.take({0, 0, std::string(kUtf8FileText), FindingKind::Caution});
@@ -449,12 +443,6 @@ void checkPayments(const PaymentFile& file, const MessageFormat& format, Finding
     if (rule.holds(sum)) sink.take({0, 0, std::string(rule.text)});
   }
   sink.finished();
-}
-
-std::vector<Finding> checkPayments(const PaymentFile& file, const MessageFormat& format, Here here) {
-  FindingList findings;
-  checkPayments(file, format, findings, here);
-  return std::move(findings.all);
 }
 
 }  // namespace pervedra

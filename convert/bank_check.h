@@ -10,11 +10,9 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "convert/message_format.h"
 #include "convert/mokesis_lines.h"
-#include "errors/value_text.h"
 #include "xml/value.h"
 
 namespace pervedra {
@@ -32,8 +30,6 @@ struct Finding {
   FindingKind kind = FindingKind::Refusal;
   friend bool operator==(const Finding&, const Finding&) = default;
 };
-void writeValueText(ValueTextWriter& out, const Finding& finding);
-void writeValueText(ValueTextWriter& out, const std::vector<Finding>& findings);
 
 // Where the check hands each finding the moment it is found, so that a file
 // with millions of findings costs no more memory than one with a few.
@@ -47,13 +43,6 @@ class FindingSink {
   ~FindingSink() = default;
 };
 
-// A sink that keeps every finding, in the order found.
-class FindingList final : public FindingSink {
- public:
-  void take(const Finding& finding) override { all.push_back(finding); }
-  std::vector<Finding> all;
-};
-
 // Checks `file` written as `format` and hands every finding to `sink`: first
 // those about the file's bytes, then by line, within a line its fields by
 // number and then the line as a whole, then those about the file's totals. At most
@@ -62,8 +51,5 @@ class FindingList final : public FindingSink {
 // line. Never fails.
 void checkPayments(const PaymentFile& file, const MessageFormat& format, FindingSink& sink,
                    Here here = Here::current());
-// The same, every finding in a list.
-std::vector<Finding> checkPayments(const PaymentFile& file, const MessageFormat& format,
-                                   Here here = Here::current());
 
 }  // namespace pervedra

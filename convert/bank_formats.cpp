@@ -29,9 +29,13 @@ const BankFormatRefusal* bankRefusing(std::string_view iban, const MessageFormat
 
 std::string bankRefusalText(const BankFormatRefusal& bank) {
   const MessageFormat& instead = formatInstead(bank);
-  return std::string(bank.name) + " nuo " + std::string(bank.since) + " nepriima " + std::string(bank.refused->name) +
-         " failų. Pasirinkite " + std::string(instead.name) + " programos sistemos meniu (Alt+Tarpas) arba --format=" +
-         std::string(instead.shortName) + " ir formuokite iš naujo.";
+  std::string text(bank.name);
+  for (std::string_view part : {std::string_view(" nuo "), bank.since, std::string_view(" nepriima "), bank.refused->name,
+                                std::string_view(" failų. Pasirinkite "), instead.name,
+                                std::string_view(" programos sistemos meniu (Alt+Tarpas) arba --format="),
+                                instead.shortName, std::string_view(" ir formuokite iš naujo.")})
+    text.append(part);
+  return text;
 }
 
 }  // namespace pervedra

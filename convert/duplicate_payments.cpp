@@ -14,16 +14,30 @@
 namespace pervedra {
 namespace {
 
-// The key as a text, for the comparison in full.
-class KeyText {
+// Where the parts of a key go: the text, or the hash.
+class Key {
  public:
-  void add(std::string_view part) { text_.append(part); }
+  virtual void add(std::string_view part) = 0;
   // A part of a field as XMLTEXT would write it.
-  void addWritten(std::string_view part) {
+  virtual void addWritten(std::string_view part) = 0;
+  // A part that only samples count in the hash.
+  virtual void addSampled(std::string_view part, bool written) = 0;
+  // The tab between two parts.
+  virtual void separate() = 0;
+
+ protected:
+  ~Key() = default;
+};
+
+// The key as a text, for the comparison in full.
+class KeyText final : public Key {
+ public:
+  void add(std::string_view part) override { text_.append(part); }
+  void addWritten(std::string_view part) override {
     for (char c : part) text_.push_back(writtenCharacter(c));
   }
-  void addSampled(std::string_view part, bool written) { written ? addWritten(part) : add(part); }
-  void separate() { text_.push_back('\t'); }
+  void addSampled(std::string_view part, bool written) override { written ? addWritten(part) : add(part); }
+  void separate() override { text_.push_back('\t'); }
   std::string take() { return std::move(text_); }
 
  private:
@@ -40,21 +54,21 @@ constexpr bool holdsControlByte(std::uint64_t word) {
 // bytes at a time: equal keys are equal part by part, as the tabs between
 // the fields part them. It only picks the candidates, which are then
 // compared in full.
-class KeyHash {
+class KeyHash final : public Key {
  public:
-  void add(std::string_view part) { addPart(part, false); }
-  void addWritten(std::string_view part) { addPart(part, true); }
+  void add(std::string_view part) override { addPart(part, false); }
+  void addWritten(std::string_view part) override { addPart(part, true); }
   // The parts that seldom tell two payments of a file apart (the debtor's
   // account, the currency) or are long (the reference, the purpose) count
   // by their length and their first and last eight bytes only: equal keys
   // still hash alike, and the rare lines whose hashes match are compared in full.
-  void addSampled(std::string_view part, bool written) {
+  void addSampled(std::string_view part, bool written) override {
     if (part.size() <= 16) return addPart(part, written);
     mix(tailWord(part.substr(0, 8), written) ^ (std::uint64_t{part.size()} << 56));
     mix(tailWord(part.substr(part.size() - 8), written));
   }
   // The tabs between the parts: the same in every key.
-  void separate() {}
+  void separate() override {}
   std::uint64_t value() const { return hash_ ^ (hash_ >> 29); }
 
  private:
@@ -97,7 +111,6 @@ bool isDigits(std::string_view text) {
 // The amount's decimal text as the conversion writes it, in one part. Cents
 // of digits alone, the usual amount, give it without the decimal
 // arithmetic: 0000185000 -> 1850.00, 5 -> 0.05.
-template <class Key>
 void addAmount(Key& key, std::string_view field) {
   const std::size_t first = field.find_first_not_of(' ');
   const std::string_view trimmed =
@@ -123,7 +136,6 @@ void addAmount(Key& key, std::string_view field) {
 
 // The seven fields as written, parted by tabs (no field holds one). One
 // definition for the text and the hash: equal texts are equal part by part.
-template <class Key>
 void addKey(Key& key, const PaymentLine& line) {
   // The payment identifier, normalised and cut. One already in the SEPA
   // set, the usual one, is its own normal form.

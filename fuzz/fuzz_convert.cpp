@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/finding_list.h"
 #include "convert/mokesis2sepa.h"
 #include "fuzz_system.h"
 

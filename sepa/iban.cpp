@@ -72,16 +72,15 @@ constexpr std::size_t countryIndex(char first, char second) {
   return static_cast<std::size_t>(first - 'A') * 26 + static_cast<std::size_t>(second - 'A');
 }
 
-// The registry indexed by the two letters, built once at compile time, the
-// structure spelled out: one bit per BBAN position that wants a digit (n)
-// or a capital letter (a); the others (c) take either.
+// A country's structure spelled out at compile time: one bit per BBAN
+// position that wants a digit (n) or a capital letter (a); the others (c)
+// take either.
 struct Country {
-  const char* bban = nullptr;
-  unsigned char length = 0;
   std::uint32_t digitsAt = 0, capitalsAt = 0;
+  unsigned char length = 0;
 };
 constexpr Country countryOfStructure(const char* bban) {
-  Country country{bban, 4, 0, 0};
+  Country country{0, 0, 4};
   std::size_t count = 0;
   for (const char* c = bban; *c; ++c) {
     if (isDigit(*c)) {
@@ -97,21 +96,33 @@ constexpr Country countryOfStructure(const char* bban) {
   }
   return country;
 }
-constexpr std::array<Country, 26 * 26> countriesByCode() {
-  std::array<Country, 26 * 26> table{};
-  for (const RegistryEntry& entry : kRegistry) {
-    const Country country = countryOfStructure(entry.bban);
-    if (country.length > 34) throw "an IBAN has at most 34 characters";
-    table[countryIndex(entry.country[0], entry.country[1])] = country;
+// The structures spelled out, in registry order, and the registry's place
+// of each two-letter code (0: not listed): small tables, as the program's
+// size counts.
+constexpr auto kCountries = [] {
+  std::array<Country, std::size(kRegistry)> countries{};
+  for (std::size_t i = 0; i < std::size(kRegistry); ++i) {
+    countries[i] = countryOfStructure(kRegistry[i].bban);
+    if (countries[i].length > 34) throw "an IBAN has at most 34 characters";
   }
-  return table;
-}
-constexpr std::array<Country, 26 * 26> kCountries = countriesByCode();
+  return countries;
+}();
+constexpr auto kPlaceByCode = [] {
+  static_assert(std::size(kRegistry) < 255);
+  std::array<std::uint8_t, 26 * 26> places{};
+  for (std::size_t i = 0; i < std::size(kRegistry); ++i)
+    places[countryIndex(kRegistry[i].country[0], kRegistry[i].country[1])] = static_cast<std::uint8_t>(i + 1);
+  return places;
+}();
 
+// The registry's place of `code` from 1, 0 when not listed.
+std::size_t placeOf(std::string_view code) {
+  if (code.size() != 2 || !isCapital(code[0]) || !isCapital(code[1])) return 0;
+  return kPlaceByCode[countryIndex(code[0], code[1])];
+}
 const Country* countryOf(std::string_view code) {
-  if (code.size() != 2 || !isCapital(code[0]) || !isCapital(code[1])) return nullptr;
-  const Country& country = kCountries[countryIndex(code[0], code[1])];
-  return country.bban ? &country : nullptr;
+  const std::size_t place = placeOf(code);
+  return place ? &kCountries[place - 1] : nullptr;
 }
 
 bool hasIbanForm(std::string_view text) {
@@ -154,8 +165,8 @@ std::size_t ibanLengthOf(std::string_view country) {
 }
 
 std::string_view ibanBbanStructureOf(std::string_view country) {
-  const Country* found = countryOf(country);
-  return found ? found->bban : std::string_view();
+  const std::size_t place = placeOf(country);
+  return place ? kRegistry[place - 1].bban : std::string_view();
 }
 
 IbanStatus ibanStatus(std::string_view text, Here here) {

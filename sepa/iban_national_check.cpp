@@ -17,7 +17,6 @@
 
 #include "sepa/iban_national_check.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -72,23 +71,13 @@ constexpr NationalCheck kNationalChecks[] = {
     {"NO", norwegian},    {"PT", mod97Leaves1}, {"RS", mod97Leaves1}, {"SI", mod97Leaves1},
 };
 
-// The checks indexed by the two letters: one lookup per IBAN.
-using CheckOfCountry = bool (*)(std::string_view bban);
-constexpr std::array<CheckOfCountry, 26 * 26> kChecksByCountry = [] {
-  std::array<CheckOfCountry, 26 * 26> checks{};
-  for (const NationalCheck& check : kNationalChecks)
-    checks[static_cast<std::size_t>(check.country[0] - 'A') * 26 + static_cast<std::size_t>(check.country[1] - 'A')] =
-        check.holds;
-  return checks;
-}();
-
 }  // namespace
 
 bool hasValidNationalCheckDigits(std::string_view iban) {
-  if (iban.size() < 4 || iban[0] < 'A' || iban[0] > 'Z' || iban[1] < 'A' || iban[1] > 'Z') return true;
-  const CheckOfCountry check =
-      kChecksByCountry[static_cast<std::size_t>(iban[0] - 'A') * 26 + static_cast<std::size_t>(iban[1] - 'A')];
-  return !check || check(iban.substr(4));
+  if (iban.size() < 4) return true;
+  for (const NationalCheck& check : kNationalChecks)
+    if (iban[0] == check.country[0] && iban[1] == check.country[1]) return check.holds(iban.substr(4));
+  return true;
 }
 
 }  // namespace pervedra

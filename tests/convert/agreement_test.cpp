@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/finding_list.h"
 #include "convert/bank_check.h"
 #include "convert/mokesis2sepa.h"
 #include "fake_system.h"

@@ -1,6 +1,7 @@
 // The bank check, rule by rule: for each rule a line where it finds something
 // and a near miss where it does not, in both formats.
 
+#include "convert/finding_list.h"
 #include "convert/bank_check.h"
 
 #include <gtest/gtest.h>

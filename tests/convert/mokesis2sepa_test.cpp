@@ -1,6 +1,7 @@
 // The conversion command end to end, with the clock fixed and the files in
 // memory: the written bytes, the messages, and the failure paths.
 
+#include "convert/finding_list.h"
 #include "convert/batch_totals.h"
 #include "convert/mokesis2sepa.h"
 

@@ -1,5 +1,6 @@
 // The PmtInf block and the group header: what each payment field becomes.
 
+#include "convert/finding_list.h"
 #include "convert/payment_block.h"
 
 #include <gtest/gtest.h>

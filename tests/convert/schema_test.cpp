@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "convert/finding_list.h"
 #include "convert/mokesis2sepa.h"
 #include "fake_system.h"
 #include "payment_text.h"

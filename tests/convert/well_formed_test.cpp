@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "convert/finding_list.h"
 #include "convert/mokesis2sepa.h"
 #include "fake_system.h"
 #include "xml_check.h"
