@@ -27,6 +27,7 @@
 #include "errors/frame.h"
 #include "errors/handler.h"
 #include "platform/system.h"
+#include "xml/path_text.h"
 
 namespace pervedra {
 
@@ -87,12 +88,6 @@ void writeConsole(std::FILE* stream, std::string_view utf8) {
 #endif
   std::fwrite(utf8.data(), 1, utf8.size(), stream);
   std::fflush(stream);
-}
-
-// A path as UTF-8, straight from the system's own form.
-std::string pathUtf8(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
 // The platform's services with the message boxes on the console: the

@@ -14,7 +14,7 @@ void writeValueText(ValueTextWriter& out, const Finding& finding) {
   out.append(", ");
   writeValueText(out, static_cast<unsigned long long>(finding.field));
   out.append(", ");
-  writeValueText(out, std::string_view(finding.text));
+  writeUtf8Text(out, finding.text);  // a report is Windows-1257 text
   out.append(finding.kind == FindingKind::Caution ? ", caution}" : "}");
 }
 

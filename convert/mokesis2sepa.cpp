@@ -12,6 +12,7 @@
 #include "platform/output_file.h"
 #include "platform/system.h"
 #include "xml/codepage.h"
+#include "xml/path_text.h"
 
 namespace pervedra {
 namespace {
@@ -31,16 +32,6 @@ bool isBlank(const std::filesystem::path& path) {
     if (c != ' ') return false;
   return true;
 }
-
-// The path in UTF-8 straight from the system's own form, so that a folder
-// named in a script Windows-1257 lacks still shows as it is. Never throws, as
-// path::u8string() does on Windows for a name holding a lone surrogate (NTFS
-// allows one), which would turn a written file into a failure report.
-[[maybe_unused]] std::string utf8Of(const std::string& native) { return native; }
-[[maybe_unused]] std::string utf8Of(const std::wstring& native) {
-  return utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(native.data()), native.size()));
-}
-std::string pathUtf8(const std::filesystem::path& path) { return utf8Of(path.native()); }
 
 void tell(std::string_view text, MessageIcon icon) {
   currentSystem().showMessage(cp1257ToUtf8(kCaption), cp1257ToUtf8(text), icon);

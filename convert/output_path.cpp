@@ -16,11 +16,34 @@ std::size_t extensionDot(const std::filesystem::path& path) {
   return dot != NativeString::npos && dot >= nameStart ? dot : NativeString::npos;
 }
 
+// The name the system opens for `input`: on Windows without the trailing
+// dots and spaces it drops, elsewhere as given.
+std::filesystem::path openedName(const std::filesystem::path& input) {
+#ifdef _WIN32
+  return windowsFileName(input);
+#else
+  return input;
+#endif
+}
+
 }  // namespace
 
-std::filesystem::path outputPathFor(const std::filesystem::path& input, Here here) {
+std::filesystem::path windowsFileName(const std::filesystem::path& path) {
+  const NativeString& whole = path.native();
+  const auto is = [](auto c, char expected) { return c == static_cast<NativeString::value_type>(expected); };
+  if (whole.size() >= 4 && is(whole[0], '\\') && is(whole[1], '\\') && is(whole[2], '?') && is(whole[3], '\\'))
+    return path;
+  const std::size_t nameStart = whole.size() - path.filename().native().size();
+  std::size_t end = whole.size();
+  while (end > nameStart && (is(whole[end - 1], '.') || is(whole[end - 1], ' '))) --end;
+  if (end == nameStart) return path;
+  return std::filesystem::path(whole.substr(0, end));
+}
+
+std::filesystem::path outputPathFor(const std::filesystem::path& given, Here here) {
   std::filesystem::path output;
-  Frame frame(here, "OUTPUTPATHFOR", {input}, {output});
+  Frame frame(here, "OUTPUTPATHFOR", {given}, {output});
+  const std::filesystem::path input = openedName(given);
   const NativeString& whole = input.native();
   const std::size_t dot = extensionDot(input);
   NativeString text = dot == NativeString::npos ? whole + NativeString::value_type('.') : whole.substr(0, dot + 1);
@@ -29,7 +52,8 @@ std::filesystem::path outputPathFor(const std::filesystem::path& input, Here her
   return output;
 }
 
-bool isOwnOutput(const std::filesystem::path& input) {
+bool isOwnOutput(const std::filesystem::path& given) {
+  const std::filesystem::path input = openedName(given);
   const NativeString& whole = input.native();
 #ifdef _WIN32
   // On NTFS a name holding ":" names a stream of a file, and

@@ -63,8 +63,8 @@ void writeCutCrashReport(native::CrashWrite write) {
   writeStackAndClose(write, midLine ? "...\r\n\r\n" : "\r\n");
 }
 
-void notifyCrash() {
-  showErrorMessage();
+void notifyCrash(bool logged) {
+  showErrorMessage(logged);
   ENDTHREADDLG();
 }
 

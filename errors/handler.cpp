@@ -27,6 +27,15 @@ constexpr int kSharingViolation = 32;
   std::abort();  // raiseError of a record without flags does not return
 }
 
+// The "Klaida" message, UTF-8.
+std::string errorMessageText(bool logged) {
+  std::string text = "\xC1vyko klaida.\n";
+  // The report is what the programmers need: the user learns that it is lost.
+  if (!logged) text += "Nepavyko \xE1ra\xF0yti klaidos apra\xF0ymo \xE1 Klaidos.log.\n";
+  text += "Prane\xF0kite programuotojams.\nEl.pa\xF0tu: " PERVEDRA_SUPPORT_EMAIL;
+  return cp1257ToUtf8(text);
+}
+
 }  // namespace
 
 Value PRGERROR(const ErrorRecord& record) {
@@ -53,14 +62,15 @@ Value PRGERROR(const ErrorRecord& record) {
   } catch (const std::exception&) {
     raiseNested(std::current_exception());
   }
-  // Whether the log could be written is not examined: a lost report must not
-  // keep the user from the message and the process from ending.
+  // A lost report must not keep the user from the message and the process
+  // from ending: the message says it is lost.
+  bool logged = false;
   try {
-    currentSystem().appendShared("Klaidos.log", entry);
+    logged = currentSystem().appendShared("Klaidos.log", entry);
   } catch (...) {
   }
   try {
-    showErrorMessage();
+    showErrorMessage(logged);
     ENDTHREADDLG();
   } catch (const std::exception&) {
     raiseNested(std::current_exception());
@@ -71,12 +81,11 @@ Value PRGERROR(const ErrorRecord& record) {
 
 void ENDTHREADDLG() { currentSystem().endThreadDialogs(); }
 
-void showErrorMessage() {
-  static const std::string text = cp1257ToUtf8(
-      "\xC1vyko klaida.\n"
-      "Prane\xF0kite programuotojams.\n"
-      "El.pa\xF0tu: " PERVEDRA_SUPPORT_EMAIL);
-  currentSystem().showMessage("Klaida", text, MessageIcon::Error);
+void showErrorMessage(bool logged) {
+  // Both built at the first call, so that a caller can have them ready while
+  // the heap still works (a crash may come while another thread holds it).
+  static const std::string texts[2] = {errorMessageText(false), errorMessageText(true)};
+  currentSystem().showMessage("Klaida", texts[logged ? 1 : 0], MessageIcon::Error);
 }
 
 ErrorRecord recordOfException(std::exception_ptr exception) {

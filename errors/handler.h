@@ -31,7 +31,9 @@ void ENDTHREADDLG();
 ErrorRecord recordOfException(std::exception_ptr exception);
 
 // The "Klaida" message box of a reported error (UTF-8 texts): "Įvyko klaida.",
-// "Praneškite programuotojams.", "El.paštu: " and the support address.
-void showErrorMessage();
+// "Praneškite programuotojams.", "El.paštu: " and the support address; when
+// the report could not be written to Klaidos.log (no rights, a link of that
+// name), "Nepavyko įrašyti klaidos aprašymo į Klaidos.log." after the first line.
+void showErrorMessage(bool logged);
 
 }  // namespace pervedra

@@ -338,11 +338,7 @@ void writeValueText(ValueTextWriter& out, const Value& value) {
 namespace {
 
 // The platform's own form of a path: UTF-8 bytes (POSIX) or UTF-16 (Windows).
-[[maybe_unused]] void writePath(ValueTextWriter& out, const std::string& native) {
-  // No conversion that allocates in a shallow (crash) report: the bytes as they are.
-  if (out.shallow()) return writeValueText(out, std::string_view(native));
-  writeValueText(out, utf8ToCp1257(native));
-}
+[[maybe_unused]] void writePath(ValueTextWriter& out, const std::string& native) { writeUtf8Text(out, native); }
 
 [[maybe_unused]] void writePath(ValueTextWriter& out, const std::wstring& native) {
   if (out.shallow()) return writeWideTextWithoutHeap(out, native);
@@ -351,6 +347,19 @@ namespace {
 }
 
 }  // namespace
+
+void writeUtf8Text(ValueTextWriter& out, std::string_view utf8) {
+  if (!out.shallow()) return writeValueText(out, utf8ToCp1257(utf8));
+  // No conversion that allocates in a crash report: one character at a time.
+  char text[4096];
+  std::size_t n = 0;
+  for (std::size_t at = 0; at < utf8.size() && n < sizeof text;) {
+    const char32_t cp = nextUtf8(utf8, at);
+    const int byte = cp == kMalformedUtf8 ? -1 : codePointToCp1257(cp);
+    text[n++] = byte < 0 ? '?' : static_cast<char>(byte);
+  }
+  writeValueText(out, std::string_view(text, n));
+}
 
 void writeWideTextWithoutHeap(ValueTextWriter& out, std::wstring_view wide) {
   char text[512];

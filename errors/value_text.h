@@ -118,6 +118,11 @@ void writeValueText(ValueTextWriter& out, const std::vector<std::string>& texts)
 void writeValueText(ValueTextWriter& out, const std::vector<Value>& values);
 // A file path, as Windows-1257 text.
 void writeValueText(ValueTextWriter& out, const std::filesystem::path& path);
+// UTF-8 text (a POSIX path, a finding of the bank check) as a Windows-1257
+// text, like the rest of the report: letters of the code page as they are,
+// "?" for the rest and for each malformed sequence. In a shallow (crash)
+// report without the heap, at most 4096 characters.
+void writeUtf8Text(ValueTextWriter& out, std::string_view utf8);
 // Wide text (UTF-16 on Windows) as a Windows-1257 text without the heap, for
 // the crash report, whose value writers must not allocate: letters of the
 // code page as they are, "?" for the rest, at most 512 characters.

@@ -3,18 +3,18 @@
 // report with plain system calls and ends the process with exit code 1.
 // Nothing here uses the heap or a lock: the fault may have come from inside
 // malloc.
-#include <fcntl.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/crash_text.h"
+#include "platform/files_posix.h"
 #include "platform/native.h"
 #include "platform/pending_file.h"
+#include "platform/stop_signals_posix.h"
 
 namespace pervedra::native {
 namespace {
@@ -25,6 +25,7 @@ long gUtcOffset = 0;
 // (inside the report) is closing it, 3 once the report is written.
 volatile sig_atomic_t gEntered = 0;
 int gLog = -1;
+bool gLogFailed = false;  // a piece of the report could not be written
 alignas(16) char gSignalStack[128 * 1024];
 char gWhat[160];
 
@@ -64,30 +65,23 @@ const char* describe(int signal) {
   }
 }
 
-void writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
+void writeText(int fd, const char* text) { writeAll(fd, std::string_view(text, std::strlen(text))); }
 
 void appendToLog(std::string_view piece) {
-  if (gLog >= 0) writeAll(gLog, piece.data(), piece.size());
+  if (gLog >= 0 && !writeAll(gLog, piece)) gLogFailed = true;
 }
 
 // Closes the log, says on standard error what became of the report (never a
 // silent end, even where no message box can be shown), tells the user, ends.
 [[noreturn]] void finish(const char* outcome) {
-  if (gLog < 0) outcome = "; the report could not be written to Klaidos.log\n";
-  else close(gLog);
-  writeAll(STDERR_FILENO, "Pervedra: ", 10);
-  writeAll(STDERR_FILENO, gWhat, std::strlen(gWhat));
-  writeAll(STDERR_FILENO, outcome, std::strlen(outcome));
+  if (gLog >= 0 && close(gLog) != 0) gLogFailed = true;
+  const bool logged = gLog >= 0 && !gLogFailed;
+  if (!logged) outcome = "; the report could not be written to Klaidos.log\n";
+  writeText(STDERR_FILENO, "Pervedra: ");
+  writeText(STDERR_FILENO, gWhat);
+  writeText(STDERR_FILENO, outcome);
   gEntered = 3;  // the report is written: a fault from here on just ends the process
-  if (gReporter.notify) gReporter.notify();
+  if (gReporter.notify) gReporter.notify(logged);
   _exit(1);
 }
 
@@ -113,8 +107,7 @@ void onFault(int signal, siginfo_t* info, void*) {
   }
   *at = '\0';
 
-  // Readable by its owner only: a report shows the payment in progress.
-  gLog = open("Klaidos.log", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  gLog = openLogFile("Klaidos.log");
   CrashFacts facts{localTimeNow(), signal, gWhat};
   gReporter.write(facts, &appendToLog);
   finish("; report appended to Klaidos.log\n");
@@ -142,7 +135,9 @@ void installCrashHandler(const CrashReporter& reporter) {
   // SA_NODEFER: a fault inside the handler enters it again and ends the
   // process there, instead of the kernel killing it with the signal.
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
-  sigemptyset(&action.sa_mask);
+  // A stop from outside (kill, Ctrl+C) waits until the report is written and
+  // the process has ended with exit code 1: it never cuts a report short.
+  action.sa_mask = stopSignalSet();
   // SIGABRT too: the C library aborts when it finds its heap corrupted.
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(signal, &action, nullptr);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/crash_text.h"
+#include "platform/files_win.h"
 #include "platform/native.h"
 #include "platform/pending_file.h"
 
@@ -20,6 +21,7 @@ LPTOP_LEVEL_EXCEPTION_FILTER gPrevious = nullptr;
 // (inside the report) is closing it, 3 once the report is written.
 volatile LONG gEntered = 0;
 HANDLE gLog = INVALID_HANDLE_VALUE;
+bool gLogFailed = false;  // a piece of the report could not be written
 char gWhat[160];
 std::uintptr_t gImageStart = 0, gImageEnd = 0;
 
@@ -51,15 +53,15 @@ const char* describe(DWORD code) {
 }
 
 void appendToLog(std::string_view piece) {
-  DWORD written = 0;
-  if (gLog != INVALID_HANDLE_VALUE) WriteFile(gLog, piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr);
+  if (gLog != INVALID_HANDLE_VALUE && !writeAll(gLog, piece)) gLogFailed = true;
 }
 
 // Closes the log, tells the user, ends the process.
 [[noreturn]] void finish() {
-  if (gLog != INVALID_HANDLE_VALUE) CloseHandle(gLog);
+  if (gLog != INVALID_HANDLE_VALUE && !CloseHandle(gLog)) gLogFailed = true;
+  const bool logged = gLog != INVALID_HANDLE_VALUE && !gLogFailed;
   InterlockedExchange(&gEntered, 3);  // the report is written: a fault from here on just ends the process
-  if (gReporter.notify) gReporter.notify();
+  if (gReporter.notify) gReporter.notify(logged);
   TerminateProcess(GetCurrentProcess(), 1);
   ExitProcess(1);
 }
@@ -94,10 +96,20 @@ void appendToLog(std::string_view piece) {
   GetLocalTime(&t);
   CrashFacts facts{DateTime{Date{t.wYear, t.wMonth, t.wDay}, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds},
                    static_cast<int>(record->ExceptionCode), gWhat};
-  gLog = CreateFileW(L"Klaidos.log", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  // As openLogFile does, in this frame: after a stack overflow a call deeper
+  // into the system would fault again.
+  gLog = keepSafeLog(CreateFileW(L"Klaidos.log", kLogAccess, kLogSharing, nullptr, OPEN_ALWAYS, kLogFlags, nullptr));
   gReporter.write(facts, &appendToLog);
   finish();
+}
+
+// A stop from the console (Ctrl+C, a closed window) while a report is
+// written waits for it: the crash handler then ends the process with exit
+// code 1, the report complete. Otherwise the next handler decides.
+BOOL WINAPI onConsoleStopDuringReport(DWORD) {
+  if (gEntered == 0) return FALSE;
+  Sleep(INFINITE);
+  return TRUE;
 }
 
 bool isCppThrow(DWORD code) { return (code & kGccMagicMask) == kGccMagic; }
@@ -150,6 +162,8 @@ void installCrashHandler(const CrashReporter& reporter) {
   ULONG guarantee = 64 * 1024;
   SetThreadStackGuarantee(&guarantee);
   gPrevious = SetUnhandledExceptionFilter(&onUnhandled);
+  // Registered now: at the fault the heap may be lost.
+  SetConsoleCtrlHandler(&onConsoleStopDuringReport, TRUE);
   AddVectoredExceptionHandler(1, &onFirstChance);
 }
 

@@ -99,12 +99,24 @@ bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) 
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+int openLogFile(const char* path) {
+  // O_NONBLOCK: a named pipe of that name does not hold the open up; it is
+  // refused below like any file that is not regular.
+  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) return -1;
+  struct stat info {};
+  const bool safe = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                    (info.st_uid != ::geteuid() || (info.st_mode & 077) == 0 || ::fchmod(fd, 0600) == 0);
+  if (safe) return fd;
+  ::close(fd);
+  return -1;
+}
+
 bool appendShared(const std::filesystem::path& path, std::string_view bytes) {
-  // Created readable by its owner only: the log shows the payment in
-  // progress, names and accounts. O_APPEND puts every write at the end of the
-  // file as it is then, so reports of two processes never overwrite each
-  // other; one write call keeps each report in one piece.
-  Descriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+  // O_APPEND puts every write at the end of the file as it is then, so
+  // reports of two processes never overwrite each other; one write call
+  // keeps each report in one piece.
+  Descriptor file(openLogFile(path.c_str()));
   if (file.get() < 0) return false;
   bool written = writeAll(file.get(), bytes);
   return file.close() && written;

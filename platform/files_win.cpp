@@ -115,12 +115,25 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
   return bytes;
 }
 
+HANDLE keepSafeLog(HANDLE log) {
+  if (log == INVALID_HANDLE_VALUE) return log;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool safe = GetFileType(log) == FILE_TYPE_DISK && GetFileInformationByHandle(log, &info) &&
+                    (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+  if (safe) return log;
+  CloseHandle(log);
+  return INVALID_HANDLE_VALUE;
+}
+
+HANDLE openLogFile(const wchar_t* path) {
+  return keepSafeLog(CreateFileW(path, kLogAccess, kLogSharing, nullptr, OPEN_ALWAYS, kLogFlags, nullptr));
+}
+
 bool appendShared(const std::filesystem::path& path, std::string_view bytes) {
   // FILE_APPEND_DATA alone puts every write at the end of the file as it is
   // then, so reports of two processes never overwrite each other; one write
   // call keeps each report in one piece.
-  Handle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle file(openLogFile(path.c_str()));
   if (!file.isOpen()) return false;
   bool written = writeAll(file.get(), bytes);
   return file.close() && written;

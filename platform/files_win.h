@@ -23,6 +23,20 @@ bool isLongPathForm(std::wstring_view path);
 // An absolute path in the long-path form ("\\?\C:\...", "\\?\UNC\server\..."),
 // which reaches past MAX_PATH; any other path as it is.
 std::wstring longPathForm(const std::wstring& full);
+// Opens the error log `path` for appending, shared for reading and appending
+// by others (two processes may report at once) and created when missing, with
+// the folder's rights. INVALID_HANDLE_VALUE, writing nothing, for a log that
+// is not safe to write: a reparse point of that name (a symbolic link or a
+// junction, never followed: the report would land in whatever it names) or
+// anything but a file on a disk. Safe in an exception filter: kernel calls only.
+HANDLE openLogFile(const wchar_t* path);
+// The open itself and the check after it, for the crash handler, which does
+// them in its own frame: after a stack overflow there is no room for another.
+inline constexpr DWORD kLogAccess = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES;
+inline constexpr DWORD kLogSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+inline constexpr DWORD kLogFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+// Closes `log` unless it is safe to write; returns what is left open.
+HANDLE keepSafeLog(HANDLE log);
 // Whether the file could be deleted now: no other program holds it open
 // without sharing deletion.
 bool canDelete(const std::filesystem::path& path);

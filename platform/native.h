@@ -57,8 +57,9 @@ struct CrashReporter {
   // `write` had built of the stack and closes the report (system section,
   // separator), so that the log still holds whole reports.
   void (*writeCut)(CrashWrite write);
-  // Tells the user, once the report is written (may use the heap: the report is safe).
-  void (*notify)();
+  // Tells the user, once the report is written (may use the heap: the report
+  // is safe); `logged` says whether it reached Klaidos.log.
+  void (*notify)(bool logged);
 };
 
 // Sends faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT; on Windows access

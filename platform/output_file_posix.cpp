@@ -1,6 +1,7 @@
 // The output file on POSIX: a temporary file beside the target, opened with
 // O_EXCL, written with plain write() calls, synced and renamed over the target.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "platform/files_posix.h"
 #include "platform/output_file.h"
 #include "platform/pending_file.h"
+#include "platform/temporary_name.h"
 
 namespace pervedra::native {
 namespace {
@@ -40,38 +42,27 @@ bool isReadOnly(const std::filesystem::path& path, const struct stat& info) {
   return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
+// The rights of a new file: 0666 less the umask. The umask can only be read
+// by setting it; the console program has no other thread that could create
+// a file in between.
+mode_t newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 class PosixOutputFile final : public OutputFile {
  public:
   explicit PosixOutputFile(const std::filesystem::path& path) : target_(throughLinks(path)) {
+    // Before the first temporary file: from its creation on, a stop deletes it.
+    installStopHandlers();
     struct stat info {};
-    const bool replacing = ::stat(target_.c_str(), &info) == 0;
-    if (replacing && (S_ISDIR(info.st_mode) || isReadOnly(target_, info))) {
+    if (::stat(target_.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || isReadOnly(target_, info))) {
       status_ = WriteStatus::CannotReplace;
       return;
     }
-    // The temporary file lies beside the target, so that the rename stays
-    // within one file system and is atomic. O_EXCL makes it ours alone.
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-      temporary_ = target_.parent_path() / (".pervedra-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(++counter) + ".tmp");
-      fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ < 0 && errno != EEXIST) break;
-    }
-    if (fd_ < 0) {
-      temporary_.clear();
-      status_ = WriteStatus::CannotCreate;
-      return;
-    }
-    holdPendingFile(temporary_);
-    // The new file takes the rights the user gave the one it replaces (a
-    // private file stays private), before a byte is written: its owner where
-    // this user may give it, then its mode (a change of owner clears set-id bits).
-    if (replacing) {
-      // Only root may give a file away: for others the replacement stays theirs.
-      [[maybe_unused]] const bool owned = ::fchown(fd_, info.st_uid, info.st_gid) == 0;
-      if (::fchmod(fd_, info.st_mode & 07777) != 0) fail(WriteStatus::CannotCreate);
-    }
+    removeStaleTemporaryFiles(target_.parent_path());
+    begin();
   }
   ~PosixOutputFile() override { abandon(); }
   PosixOutputFile(const PosixOutputFile&) = delete;
@@ -87,6 +78,10 @@ class PosixOutputFile final : public OutputFile {
 
   WriteStatus commit() override {
     if (status_ != WriteStatus::Written) return status_;
+    if (!takeTargetsRights()) {
+      fail(WriteStatus::CannotReplace);
+      return status_;
+    }
     // A close can report a write that failed late (quota, network file systems).
     bool complete = ::fsync(fd_) == 0;
     complete = ::close(fd_) == 0 && complete;
@@ -112,6 +107,43 @@ class PosixOutputFile final : public OutputFile {
   WriteStatus status() const override { return status_; }
 
  private:
+  // Creates the temporary file beside the target, so that the rename stays
+  // within one file system and is atomic. O_EXCL makes it ours alone, and it
+  // is readable by its owner only until the commit gives it the target's
+  // rights: the payment data is never open to others. A stop waits until the
+  // file is recorded as pending.
+  void begin() {
+    static std::atomic<unsigned> counter{0};
+    TemporaryFileStep step;
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+      temporary_ = target_.parent_path() /
+                   temporaryFileName('.', static_cast<std::uint32_t>(::getpid()), ++counter);
+      fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+      temporary_.clear();
+      status_ = WriteStatus::CannotCreate;
+      return;
+    }
+    holdPendingFile(temporary_);
+    // Locked for as long as it is written: a later run that finds it
+    // (removeStaleTemporaryFiles) leaves it alone while the lock is held.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
+  }
+
+  // The complete file takes the rights the user gave the one it replaces (a
+  // private file stays private): its owner where this user may give it, then
+  // its mode (a change of owner clears set-id bits). With nothing to replace,
+  // it takes the rights of any new file.
+  bool takeTargetsRights() {
+    struct stat info {};
+    if (::stat(target_.c_str(), &info) != 0) return ::fchmod(fd_, newFileMode()) == 0;
+    // Only root may give a file away: for others the replacement stays theirs.
+    [[maybe_unused]] const bool owned = ::fchown(fd_, info.st_uid, info.st_gid) == 0;
+    return ::fchmod(fd_, info.st_mode & 07777) == 0;
+  }
+
   // Ends with `status`: the temporary file is closed and deleted.
   void fail(WriteStatus status) {
     status_ = status;

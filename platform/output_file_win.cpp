@@ -1,21 +1,70 @@
 // The output file on Windows: a temporary file beside the target, created
 // new and shared with no one but a deleter, flushed and moved over the target.
 #include <windows.h>
+#include <aclapi.h>
 
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "platform/output_file.h"
 #include "platform/files_win.h"
 #include "platform/pending_file.h"
+#include "platform/temporary_name.h"
 
 namespace pervedra::native {
 namespace {
 
+// The rights of the temporary file while its data is incomplete: the
+// current user alone, not what the folder would give others. Where the
+// descriptor cannot be built, the file takes the folder's rights, as the
+// folder allows (and a file system without rights, FAT, ignores it anyway).
+class OwnerOnly {
+ public:
+  OwnerOnly() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    user_.resize(size);
+    const bool known = size > 0 && GetTokenInformation(token, TokenUser, user_.data(), size, &size);
+    CloseHandle(token);
+    if (!known) return;
+    PSID user = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+    acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(user));
+    auto* acl = reinterpret_cast<ACL*>(acl_.data());
+    ready_ = InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) &&
+             AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, user) &&
+             InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
+             SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) &&
+             SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    attributes_ = {sizeof attributes_, &descriptor_, FALSE};
+  }
+  SECURITY_ATTRIBUTES* attributes() { return ready_ ? &attributes_ : nullptr; }
+
+ private:
+  std::vector<DWORD> user_, acl_;  // DWORD-aligned, as the system wants them
+  SECURITY_DESCRIPTOR descriptor_{};
+  SECURITY_ATTRIBUTES attributes_{};
+  bool ready_ = false;
+};
+
+// A file that becomes a new target takes the rights any new file of its
+// folder gets: its owner-only list gives way to the folder's inherited entries.
+void takeFolderRights(const std::filesystem::path& file) {
+  ACL none{};
+  if (!InitializeAcl(&none, sizeof none, ACL_REVISION)) return;
+  SetNamedSecurityInfoW(const_cast<wchar_t*>(file.c_str()), SE_FILE_OBJECT,
+                        DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, &none,
+                        nullptr);
+}
+
 class WinOutputFile final : public OutputFile {
  public:
   explicit WinOutputFile(const std::filesystem::path& target) {
+    // Before the first temporary file: from its creation on, a stop deletes it.
+    installStopHandlers();
     // A file the user marked read-only, or a folder, is never replaced.
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
@@ -36,11 +85,13 @@ class WinOutputFile final : public OutputFile {
     // takes a relative path badly, and in the plain form while it fits, since
     // Wine's takes the long-path form badly too.
     target_ = full.size() < MAX_PATH || isLongPathForm(full) ? full : longPathForm(full);
+    removeStaleTemporaryFiles(folder);
     static std::atomic<unsigned> counter{0};
+    OwnerOnly ownerOnly;
+    TemporaryFileStep step;
     for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
-      temporary_ = folder / (L"~pervedra-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                           std::to_wstring(++counter) + L".tmp");
-      file_ = CreateFileW(temporary_.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+      temporary_ = folder / temporaryFileName(L'~', GetCurrentProcessId(), ++counter);
+      file_ = CreateFileW(temporary_.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, ownerOnly.attributes(), CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file_ == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
     }
@@ -57,7 +108,12 @@ class WinOutputFile final : public OutputFile {
 
   bool write(std::string_view bytes) override {
     if (status_ != WriteStatus::Written) return false;
-    if (writeAll(file_, bytes)) return true;
+    bool written = false;
+    {
+      TemporaryFileStep step;
+      written = writeAll(file_, bytes);
+    }
+    if (written) return true;
     // Gone at once: a full disk gets its room back.
     fail(WriteStatus::Incomplete);
     return false;
@@ -65,6 +121,7 @@ class WinOutputFile final : public OutputFile {
 
   WriteStatus commit() override {
     if (status_ != WriteStatus::Written) return status_;
+    TemporaryFileStep step;
     bool complete = FlushFileBuffers(file_) != 0;
     complete = CloseHandle(file_) != 0 && complete;
     file_ = INVALID_HANDLE_VALUE;
@@ -75,13 +132,14 @@ class WinOutputFile final : public OutputFile {
     // An existing target is replaced by the system's replace operation, which
     // keeps its attributes, security and creation time, as the user set them;
     // a target that is not there (or that a failed replace took away) gets the
-    // temporary file moved into its place. A target another program holds
+    // temporary file moved into its place, with the rights of a new file. A target another program holds
     // open without sharing deletion is refused before the replace is tried:
     // Wine's ReplaceFileW leaves a file of its own behind when it fails so.
     bool replaced = existed_ && canDelete(target_) &&
                     ReplaceFileW(target_.c_str(), temporary_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                                  nullptr, nullptr);
     if (!replaced && GetFileAttributesW(target_.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      takeFolderRights(temporary_);
       replaced = MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
     if (!replaced) {

@@ -1,13 +1,18 @@
 // The pending temporary file on POSIX, and the handlers of the signals that
-// stop a console program (kill, Ctrl+C, a closed terminal).
+// stop a console program from outside.
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <atomic>
 #include <cstring>
 #include <string>
 
 #include "platform/pending_file.h"
+#include "platform/stop_signals_posix.h"
 
 namespace pervedra::native {
 namespace {
@@ -17,34 +22,50 @@ namespace {
 char gPath[4096];
 volatile sig_atomic_t gHeld = 0;
 
+// A core dump holds the payment data in memory: a stop whose default action
+// dumps core (SIGQUIT) must not leave one behind either.
+void neverDumpCore() {
+#ifdef __linux__
+  ::prctl(PR_SET_DUMPABLE, 0);
+#endif
+  const struct rlimit none {0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
+}
+
 void onStop(int signal) {
   removePendingFile();
+  neverDumpCore();
   // The handler was reset to the default action on entry: once this returns,
   // the signal (blocked while this runs) ends the process as its sender
   // expects, with the status of a process stopped by that signal.
   ::raise(signal);
 }
 
+}  // namespace
+
 void installStopHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+
   struct sigaction action {};
   action.sa_handler = &onStop;
   action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  // A second stop waits until the first has deleted the file.
+  action.sa_mask = stopSignalSet();
+  for (int signal : kStopSignals) {
     struct sigaction before {};
-    // A signal the caller chose to ignore (nohup) stays ignored.
-    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
+    // A signal the caller chose to ignore (nohup, a shell's background job) stays ignored.
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
   }
 }
 
-}  // namespace
-
 void holdPendingFile(const std::filesystem::path& temporary) {
-  installStopHandlers();
   gHeld = 0;
   const std::string& text = temporary.native();
   // A path too long for the buffer cannot be recorded; such a path cannot be
@@ -62,5 +83,12 @@ void removePendingFile() {
   gHeld = 0;
   ::unlink(gPath);
 }
+
+TemporaryFileStep::TemporaryFileStep() {
+  const sigset_t stops = stopSignalSet();
+  ::pthread_sigmask(SIG_BLOCK, &stops, &before_);
+}
+
+TemporaryFileStep::~TemporaryFileStep() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 }  // namespace pervedra::native

@@ -14,23 +14,26 @@ namespace {
 // while gHeld is 0, so a reader never sees half a path.
 wchar_t gPath[32768];
 volatile LONG gHeld = 0;
+// Held by the main thread for each step on the temporary file, and for good
+// by the console handler once a stop has come.
+SRWLOCK gFileWork = SRWLOCK_INIT;
 
-// Runs on a thread of its own while the program goes on. The file was opened
-// with FILE_SHARE_DELETE: deleting it now removes it once the process ends
-// and the handle closes; a commit after that finds it gone and fails.
+// Runs on a thread of its own while the program goes on.
 BOOL WINAPI onConsoleStop(DWORD) {
-  removePendingFile();
+  stopFileWork();
   return FALSE;  // the default handler then ends the process
 }
 
 }  // namespace
 
-void holdPendingFile(const std::filesystem::path& temporary) {
+void installStopHandlers() {
   static bool installed = false;
-  if (!installed) {
-    installed = true;
-    SetConsoleCtrlHandler(&onConsoleStop, TRUE);
-  }
+  if (installed) return;
+  installed = true;
+  SetConsoleCtrlHandler(&onConsoleStop, TRUE);
+}
+
+void holdPendingFile(const std::filesystem::path& temporary) {
   InterlockedExchange(&gHeld, 0);
   const std::wstring& text = temporary.native();
   if (text.size() >= sizeof gPath / sizeof gPath[0]) return;
@@ -43,6 +46,16 @@ void releasePendingFile() { InterlockedExchange(&gHeld, 0); }
 void removePendingFile() {
   if (InterlockedExchange(&gHeld, 0) == 0) return;
   DeleteFileW(gPath);
+}
+
+TemporaryFileStep::TemporaryFileStep() { AcquireSRWLockExclusive(&gFileWork); }
+TemporaryFileStep::~TemporaryFileStep() { ReleaseSRWLockExclusive(&gFileWork); }
+
+void stopFileWork() {
+  // Never released: the main thread's next step waits here until the
+  // process is gone.
+  AcquireSRWLockExclusive(&gFileWork);
+  removePendingFile();
 }
 
 }  // namespace pervedra::native

@@ -58,9 +58,13 @@ class System {
   // error handler's last act on the file before the process ends. The
   // default is the platform's own.
   virtual void removePendingOutput();
-  // Appends `bytes` in one write to `path`, opened for shared reading and
-  // writing and created when missing, on POSIX readable by its owner only (on
-  // Windows with the folder's rights). Returns false when nothing could be written.
+  // Appends `bytes` in one write to `path` (the error log), opened for shared
+  // reading and writing and created when missing, on POSIX readable by its
+  // owner only (on Windows with the folder's rights); an existing POSIX file
+  // of the user's that is open to others is narrowed to 0600 first. A
+  // symbolic link (Windows: a reparse point) of that name is never followed,
+  // nor anything but a regular file written. Returns false when nothing
+  // could be written.
   virtual bool appendShared(const std::filesystem::path& path, std::string_view bytes) = 0;
   // Whether `a` and `b` name one existing file, whatever the names: links,
   // NTFS streams, another spelling (POSIX device and inode; Windows volume

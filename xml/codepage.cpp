@@ -101,41 +101,41 @@ std::string cp1257ToUtf8(std::string_view text) {
   return out;
 }
 
+char32_t nextUtf8(std::string_view text, std::size_t& at) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + at;
+  const std::size_t left = text.size() - at;
+  const unsigned char lead = *p;
+  if (lead < 0x80) {
+    ++at;
+    return lead;
+  }
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  char32_t cp = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+  std::size_t taken = 1;
+  for (; taken < length && taken < left; ++taken) {
+    unsigned char next = p[taken];
+    // The second byte has a narrower range where overlong forms, surrogates
+    // or values above U+10FFFF would start.
+    unsigned char low = 0x80, high = 0xBF;
+    if (taken == 1 && lead == 0xE0) low = 0xA0;
+    if (taken == 1 && lead == 0xED) high = 0x9F;
+    if (taken == 1 && lead == 0xF0) low = 0x90;
+    if (taken == 1 && lead == 0xF4) high = 0x8F;
+    if (next < low || next > high) break;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  at += taken;
+  return length == 0 || taken < length ? kMalformedUtf8 : cp;
+}
+
 std::string utf8ToCp1257(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    unsigned char lead = *p;
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++p;
-      continue;
-    }
-    int length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    char32_t cp = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    int taken = 1;
-    for (; taken < length && p + taken < end; ++taken) {
-      unsigned char next = p[taken];
-      // The second byte has a narrower range where overlong forms, surrogates
-      // or values above U+10FFFF would start.
-      unsigned char low = 0x80, high = 0xBF;
-      if (taken == 1 && lead == 0xE0) low = 0xA0;
-      if (taken == 1 && lead == 0xED) high = 0x9F;
-      if (taken == 1 && lead == 0xF0) low = 0x90;
-      if (taken == 1 && lead == 0xF4) high = 0x8F;
-      if (next < low || next > high) break;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    if (length == 0 || taken < length) {
-      // A malformed sequence: one "?" for the bytes that began it.
-      out.push_back('?');
-      p += taken;
-      continue;
-    }
-    appendCodePointAsCp1257(out, cp);
-    p += length;
+  for (std::size_t at = 0; at < text.size();) {
+    // A malformed sequence: one "?" for the bytes that began it.
+    const char32_t cp = nextUtf8(text, at);
+    if (cp == kMalformedUtf8) out.push_back('?');
+    else appendCodePointAsCp1257(out, cp);
   }
   return out;
 }

@@ -22,6 +22,11 @@ std::string cp1257ToUtf8(std::string_view text);
 // UTF-8 to Windows-1257; a character the code page lacks, and each malformed
 // sequence, becomes "?".
 std::string utf8ToCp1257(std::string_view text);
+// What nextUtf8 gives for a malformed sequence.
+inline constexpr char32_t kMalformedUtf8 = 0xFFFFFFFF;
+// The character of UTF-8 `text` at `at`, which moves past it; for a malformed
+// sequence kMalformedUtf8, `at` past the bytes that began it. Needs at < size.
+char32_t nextUtf8(std::string_view text, std::size_t& at);
 // UTF-16 (Windows' wide text) to and from Windows-1257, by the same table. A
 // character the code page lacks, and a lone surrogate, becomes "?".
 std::u16string cp1257ToUtf16(std::string_view text);

@@ -34,5 +34,29 @@ TEST(OutputPath, KnowsAnInputThatWouldBeItsOwnOutput) {
     EXPECT_FALSE(isOwnOutput(path)) << path;
 }
 
+// Windows drops the trailing dots and spaces of a file name: "q.mokesis."
+// and "q.mokesis " name q.mokesis. Only the Windows build applies it
+// (tested there in convert_win_test); the rule itself is the same text work
+// everywhere.
+TEST(OutputPath, WindowsFileNameDropsTrailingDotsAndSpaces) {
+  const struct {
+    const char* given;
+    const char* opened;
+  } cases[] = {
+      {"q.mokesis.", "q.mokesis"},
+      {"q.mokesis ", "q.mokesis"},
+      {"q.mokesis. . ..", "q.mokesis"},
+      {"q.mokesis", "q.mokesis"},
+      {"/d. /q.mokesis.", "/d. /q.mokesis"},  // only the file name
+      {"/d/p2.xml.", "/d/p2.xml"},
+      {"/d/...", "/d/..."},  // nothing but dots and spaces: left as it is
+      {"/d/ . ", "/d/ . "},
+      {"..", ".."},
+      {"", ""},
+      {"\\\\?\\C:\\q.mokesis.", "\\\\?\\C:\\q.mokesis."},  // the system takes this form as it is
+  };
+  for (const auto& c : cases) EXPECT_EQ(windowsFileName(c.given).native(), std::filesystem::path(c.opened).native()) << c.given;
+}
+
 }  // namespace
 }  // namespace pervedra

@@ -274,6 +274,51 @@ TEST(Process, LogIsCreatedPrivate) {
   }
 }
 
+// The message of a report that did not reach Klaidos.log, UTF-8.
+const std::string kLogLost = "Nepavyko \xC4\xAFra\xC5\xA1yti klaidos apra\xC5\xA1ymo \xC4\xAF Klaidos.log.";
+
+// A symbolic link named Klaidos.log is not followed: the report would be
+// appended to whatever file it names. The file stays as it was, and the user
+// is told that the report could not be written, by the handler and the crash
+// handler alike.
+TEST(Process, LogThatIsALinkIsNotFollowed) {
+  for (const char* mode : {"error", "segv"}) {
+    SCOPED_TRACE(mode);
+    Folder folder;
+    const fs::path elsewhere = folder.work() / "svetimas.txt";
+    std::ofstream(elsewhere, std::ios::binary) << "kito failas";
+    fs::create_symlink(elsewhere, folder.log());
+    Outcome run = folder.run({kProbe, mode, "text"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(readFile(elsewhere), "kito failas");
+    EXPECT_TRUE(fs::is_symlink(folder.log()));
+    EXPECT_NE(run.err.find(kMessage + "\n" + kLogLost + "\n"), std::string::npos) << run.err;
+  }
+  // A report that is written says nothing of the sort.
+  Folder folder;
+  Outcome run = folder.run({kProbe, "error", "text"});
+  EXPECT_EQ(run.err.find(kLogLost), std::string::npos) << run.err;
+}
+
+// Every log an older build made is readable by others: a report narrows it
+// to its owner before appending, keeping what it held.
+TEST(Process, LogOpenToOthersIsNarrowed) {
+  for (const char* mode : {"error", "segv"}) {
+    SCOPED_TRACE(mode);
+    Folder folder;
+    std::ofstream(folder.log(), std::ios::binary) << "senas";
+    ASSERT_EQ(chmod(folder.log().c_str(), 0644), 0);
+    Outcome run = folder.run({kProbe, mode, "text"});
+    EXPECT_EQ(run.exitCode, 1);
+    struct stat info {};
+    ASSERT_EQ(stat(folder.log().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const std::string log = readFile(folder.log());
+    EXPECT_EQ(log.substr(0, 5), "senas");
+    EXPECT_EQ(log.find(kSeparator), log.size() - kSeparator.size()) << "the report follows";
+  }
+}
+
 TEST(Process, ErrorWhileReportingReportsTheSecondOnly) {
   Folder folder;
   Outcome run = folder.run({kProbe, "nested", "text"});
@@ -393,6 +438,36 @@ TEST(Process, ReportHoldsNoOtherPayment) {
     for (std::sregex_iterator it(log.begin(), log.end(), payee), end; it != end; ++it)
       named.insert(it->str());
     EXPECT_EQ(named, c.names);
+  }
+}
+
+// Klaidos.log is Windows-1257 throughout: what the bank check found (its
+// texts are UTF-8 in the program) and a path of UTF-8 letters are converted,
+// in the handler's report and in the crash handler's alike.
+TEST(Process, ReportIsWindows1257Throughout) {
+  // The creditor's IBAN with wrong check digits: a finding.
+  std::string file = kPaymentFile;
+  file.replace(file.find("LT601010012345678901"), 20, "LT611010012345678901");
+  const std::string name = "mok\xC4\x97jimai \xE2\x82\xAC\xF0\x9F\x98\x80.mokesis";  // "mokėjimai €😀"
+  for (const char* failAt : {"PMTINFNODE", "PMTINFNODE:segv"}) {
+    SCOPED_TRACE(failAt);
+    Folder folder;
+    std::ofstream(folder.work() / name, std::ios::binary) << file;
+    Outcome run = folder.run({kCli, name}, {std::string("PERVEDRA_FAIL_AT=") + failAt});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string log = readFile(folder.log());
+    EXPECT_NE(log.find("IBAN kontroliniai skaitmenys. Patikrinkite numer\xE1."), std::string::npos) << log;
+    // "ė" and "€" are in the code page; the emoji is not.
+    EXPECT_NE(log.find("\"mok\xEBjimai \x80?.mokesis\""), std::string::npos) << log;
+    // No UTF-8 sequence of two or more bytes anywhere: no lead byte followed
+    // by a continuation byte (the fixture's Windows-1257 letters never pair so).
+    for (std::size_t i = 0; i + 1 < log.size(); ++i) {
+      const auto lead = static_cast<unsigned char>(log[i]), next = static_cast<unsigned char>(log[i + 1]);
+      if (lead >= 0xC2 && lead <= 0xF4 && next >= 0x80 && next <= 0xBF) {
+        ADD_FAILURE() << "UTF-8 at " << i << ": " << log.substr(i < 60 ? 0 : i - 60, 120);
+        break;
+      }
+    }
   }
 }
 

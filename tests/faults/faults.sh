@@ -124,15 +124,17 @@ readonly_output() {
   expect_refused "$cannot_write" "$dir/a.xml" "$before"
 }
 
-# A file size limit stops the write midway (ulimit -f, with SIGXFSZ ignored so
-# that write() fails with EFBIG instead of killing the process): the first
-# megabyte of the document is written, the second is not.
+# A file size limit stops the write midway (ulimit -f): the first megabyte of
+# the document is written, the second is not. The program ignores SIGXFSZ,
+# so write() fails with EFBIG and the user is told, as for a full disk,
+# whether the signal came to it with its default action (which would end the
+# process with the file half written) or ignored already.
 file_size_limit() {
   payments $many >"$dir/a.mokesis"
   printf 'previous conversion' >"$dir/a.xml"
   local before
   before=$(fingerprint "$dir/a.xml")
-  run bash -c 'trap "" XFSZ; ulimit -f 1536; exec "$@"' limit "$cli" a.mokesis
+  run bash -c 'trap - XFSZ; ulimit -f 1536; exec "$@"' limit "$cli" a.mokesis
   expect_refused "$cannot_write" "$dir/a.xml" "$before"
   rm "$dir/a.xml"
   run bash -c 'trap "" XFSZ; ulimit -f 1536; exec "$@"' limit "$cli" a.mokesis
@@ -214,44 +216,155 @@ crash_midway() {
   expect_reported "$dir/a.xml" "$before" "Klaida: CRASH/"
 }
 
-# The console program stopped from outside (kill, Ctrl+C, a closed terminal)
-# while the 1500th block is built: it ends as stopped by the signal, leaves
-# no temporary file, the old output as it was, and no report.
+# The program that converts $many payments, hanging in the 1500th block with
+# a megabyte of payment data in its temporary file: the Python helpers below
+# start it and wait for that point (a condition, with a generous deadline).
+hanging_conversion_py='
+import glob, os, signal, subprocess, sys, time
+
+def start(cli, folder, fail_at="PMTINFNODE:hang:1500", stderr=subprocess.DEVNULL):
+    env = dict(os.environ, PERVEDRA_FAIL_AT=fail_at)
+    return subprocess.Popen([cli, "a.mokesis"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=stderr)
+
+def temporary_files(folder):
+    return glob.glob(os.path.join(folder, ".pervedra-*"))
+
+# The temporary file once it holds a megabyte.
+def wait_for_megabyte(process, folder, what):
+    deadline = time.time() + 120
+    while True:
+        pending = temporary_files(folder)
+        if pending and os.path.getsize(pending[0]) >= 1 << 20:
+            return pending[0]
+        if process.poll() is not None:
+            sys.exit("%s: the program ended with %s before it was stopped" % (what, process.returncode))
+        if time.time() > deadline:
+            process.kill()
+            sys.exit("%s: no temporary file of a megabyte appeared" % what)
+        time.sleep(0.05)
+
+def check_private(path, what):
+    mode = os.stat(path).st_mode & 0o7777
+    if mode != 0o600:
+        sys.exit("%s: the temporary file has mode %o while it is written" % (what, mode))
+
+def check_old_output(folder, what):
+    if open(os.path.join(folder, "a.xml"), "rb").read() != b"previous conversion":
+        sys.exit("%s: a.xml was changed" % what)
+'
+
+# The console program stopped from outside while the 1500th block is built,
+# by each signal that stops a program (kill, Ctrl+C, Ctrl+\, a closed
+# terminal, timers, a pipe whose reader has gone): it ends as stopped by the
+# signal, leaves no temporary file (nor a core dump), the old output as it
+# was, and no report. While it is written the temporary file is readable by
+# its owner only, though the old output is readable by all.
 stopped_midway() {
   need_fault_cli
   payments $many >"$dir/a.mokesis"
   printf 'previous conversion' >"$dir/a.xml"
-  python3 - "$work/pervedra-cli-fault" "$dir" <<'PY' || fail "a stopped conversion left something behind"
-import glob, os, signal, subprocess, sys, time
+  chmod 644 "$dir/a.xml"
+  python3 - "$work/pervedra-cli-fault" "$dir" <<PY || fail "a stopped conversion left something behind"
+$hanging_conversion_py
 cli, folder = sys.argv[1:]
-for name in ("SIGTERM", "SIGINT", "SIGHUP"):
+for name in ("SIGTERM", "SIGINT", "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGUSR2", "SIGALRM", "SIGVTALRM", "SIGPROF",
+             "SIGPIPE"):
     number = getattr(signal, name)
-    env = dict(os.environ, PERVEDRA_FAIL_AT="PMTINFNODE:hang:1500")
-    process = subprocess.Popen([cli, "a.mokesis"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    # Stopped once it hangs with a megabyte of payment data in the temporary file.
-    deadline = time.time() + 120
-    while True:
-        pending = glob.glob(os.path.join(folder, ".pervedra-*"))
-        if pending and os.path.getsize(pending[0]) >= 1 << 20:
-            break
-        if process.poll() is not None:
-            sys.exit("%s: the program ended with %s before it was stopped" % (name, process.returncode))
-        if time.time() > deadline:
-            process.kill()
-            sys.exit("%s: no temporary file of a megabyte appeared" % name)
-        time.sleep(0.05)
+    process = start(cli, folder)
+    check_private(wait_for_megabyte(process, folder, name), name)
     process.send_signal(number)
     code = process.wait(timeout=60)
     if code != -number:
         sys.exit("%s: ended with %s, not by the signal" % (name, code))
-    left = glob.glob(os.path.join(folder, ".pervedra-*"))
+    left = temporary_files(folder)
     if left:
         sys.exit("%s: left %s" % (name, left))
-    if open(os.path.join(folder, "a.xml"), "rb").read() != b"previous conversion":
-        sys.exit("%s: a.xml was changed" % name)
-    if os.path.exists(os.path.join(folder, "Klaidos.log")):
-        sys.exit("%s: a failure report was written for a stop" % name)
+    check_old_output(folder, name)
+    if os.stat(os.path.join(folder, "a.xml")).st_mode & 0o777 != 0o644:
+        sys.exit("%s: a.xml lost its rights" % name)
+    for gone in ("Klaidos.log", "core", "core.%d" % process.pid):
+        if os.path.exists(os.path.join(folder, gone)):
+            sys.exit("%s: %s was written for a stop" % (name, gone))
+PY
+}
+
+# SIGKILL cannot be caught: the temporary file stays. The next conversion
+# into the folder removes it, since its process no longer runs, and leaves
+# alone the temporary file of a process that runs and every other name.
+killed_midway() {
+  need_fault_cli
+  payments $many >"$dir/a.mokesis"
+  payments 3 >"$dir/b.mokesis"
+  printf 'previous conversion' >"$dir/a.xml"
+  python3 - "$work/pervedra-cli-fault" "$cli" "$dir" <<PY || fail "a stale temporary file was not handled right"
+$hanging_conversion_py
+fault_cli, cli, folder = sys.argv[1:]
+process = start(fault_cli, folder)
+stale = wait_for_megabyte(process, folder, "SIGKILL")
+process.kill()
+if process.wait(timeout=60) != -signal.SIGKILL:
+    sys.exit("the program did not end by SIGKILL")
+if temporary_files(folder) != [stale]:
+    sys.exit("after SIGKILL: %s, expected %s" % (temporary_files(folder), stale))
+check_private(stale, "SIGKILL")
+# This test runs: its temporary file is not stale. Nor are names that only look alike.
+kept = [".pervedra-%d-1.tmp" % os.getpid(), ".pervedra-%d-1.tmp.bak" % process.pid,
+        "pervedra-%d-1.tmp" % process.pid, ".pervedra-x-1.tmp"]
+for name in kept:
+    open(os.path.join(folder, name), "w").write("kept")
+done = subprocess.run([cli, "b.mokesis"], cwd=folder, stdin=subprocess.DEVNULL, capture_output=True)
+# Converted (3: with what the bank check finds in these made-up accounts).
+if done.returncode not in (0, 3) or not os.path.exists(os.path.join(folder, "b.xml")):
+    sys.exit("the next conversion failed: %s %s" % (done.returncode, done.stderr))
+if os.path.exists(stale):
+    sys.exit("the stale temporary file of the killed process is still there")
+for name in kept:
+    if not os.path.exists(os.path.join(folder, name)):
+        sys.exit("%s was removed" % name)
+check_old_output(folder, "SIGKILL")
+PY
+}
+
+# A crash, and a stop from outside while its report is written: the stop
+# waits, the report is complete, and the exit code is the crash's, 1. The
+# stop signal follows the fault at once, so it lands in the middle of the
+# report (or is pending when it begins: the fault is delivered first).
+crash_then_stop() {
+  need_fault_cli
+  payments $many >"$dir/a.mokesis"
+  printf 'previous conversion' >"$dir/a.xml"
+  python3 - "$work/pervedra-cli-fault" "$dir" <<PY || fail "a stop cut the crash report short"
+$hanging_conversion_py
+import re
+cli, folder = sys.argv[1:]
+log = os.path.join(folder, "Klaidos.log")
+for round in range(3):
+    if os.path.exists(log):
+        os.unlink(log)
+    process = start(cli, folder, stderr=subprocess.PIPE)
+    wait_for_megabyte(process, folder, "SIGSEGV")
+    os.kill(process.pid, signal.SIGSEGV)
+    os.kill(process.pid, signal.SIGTERM)
+    err = process.communicate(timeout=60)[1]
+    if process.returncode != 1:
+        sys.exit("round %d: ended with %s, expected exit code 1; stderr: %s" % (round, process.returncode, err))
+    if not os.path.exists(log):
+        sys.exit("round %d: no Klaidos.log" % round)
+    report = open(log, "rb").read()
+    if not re.match(rb"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\r\\n\\r\\nKlaida: CRASH/\\(0\\) 11\\r\\n", report):
+        sys.exit("round %d: the report does not begin as a crash report: %r" % (round, report[:200]))
+    # The innermost routines are wherever the conversion was when the fault came.
+    for part in (b"\\r\\nStekas: \\r\\n", b"    MOKESIS2SEPA(", b"    MAIN(", b"\\r\\nVartotojas: "):
+        if part not in report:
+            sys.exit("round %d: the report lacks %r" % (round, part))
+    if not report.endswith(b"\\r\\n\\r\\n" + b"=" * 128) or report.count(b"=" * 128) != 1:
+        sys.exit("round %d: the report is not one whole report" % round)
+    if b"report appended to Klaidos.log" not in err:
+        sys.exit("round %d: stderr does not say the report was written: %s" % (round, err))
+    if temporary_files(folder):
+        sys.exit("round %d: left %s" % (round, temporary_files(folder)))
+    check_old_output(folder, "round %d" % round)
 PY
 }
 

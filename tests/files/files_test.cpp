@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "platform/native.h"
 #include "platform/output_file.h"
 #include "platform/pending_file.h"
+#include "platform/temporary_name.h"
 
 namespace pervedra {
 namespace {
@@ -292,6 +294,107 @@ TEST(OutputFile, PendingFileIsDeletedOnRequest) {
   EXPECT_EQ(folder.names(), (Names{"birzelis.xml"}));
 }
 
+mode_t modeOf(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The payment data is never readable by others: the temporary file is the
+// owner's alone while it is written, whatever the umask and whatever rights
+// the target has; those come only with the commit.
+TEST(OutputFile, TemporaryFileIsPrivateUntilTheCommit) {
+  const mode_t mask = umask(0);
+  for (mode_t targetMode : {mode_t{0644}, mode_t{0664}, mode_t{0}}) {
+    SCOPED_TRACE(targetMode);
+    TempFolder folder;
+    std::filesystem::path target = folder / "birzelis.xml";
+    if (targetMode) {
+      folder.write("birzelis.xml", "senas");
+      ASSERT_EQ(chmod(target.c_str(), targetMode), 0);
+    }
+    std::unique_ptr<OutputFile> file = native::beginOutputFile(target);
+    ASSERT_TRUE(file->write("naujas"));
+    Names names = folder.names();
+    std::erase(names, "birzelis.xml");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(modeOf(folder / names[0]), 0600u) << names[0];
+    ASSERT_EQ(file->commit(), WriteStatus::Written);
+    // A new file takes the rights of any new file (0666, the umask being 0 here).
+    EXPECT_EQ(modeOf(target), targetMode ? targetMode : 0666u);
+  }
+  umask(mask);
+}
+
+// The names of temporary files, written and read back; only the exact form
+// is one, so that nothing else is ever taken for a stale temporary file.
+TEST(TemporaryName, OnlyTheExactFormNamesAProcess) {
+  EXPECT_EQ(native::temporaryFileName('.', 4321, 7), ".pervedra-4321-7.tmp");
+  EXPECT_EQ(native::temporaryFileName(L'~', 4294967295u, 12), L"~pervedra-4294967295-12.tmp");
+  const struct {
+    std::string_view name;
+    std::optional<std::uint32_t> process;
+  } cases[] = {
+      {".pervedra-4321-7.tmp", 4321},
+      {".pervedra-1-1.tmp", 1},
+      {".pervedra-4294967295-1.tmp", 4294967295u},
+      {".pervedra-4294967296-1.tmp", std::nullopt},  // no process has such an id
+      {".pervedra-04321-7.tmp", std::nullopt},
+      {".pervedra-0-7.tmp", std::nullopt},
+      {".pervedra-4321-07.tmp", std::nullopt},
+      {".pervedra-4321-.tmp", std::nullopt},
+      {".pervedra--7.tmp", std::nullopt},
+      {".pervedra-43x1-7.tmp", std::nullopt},
+      {".pervedra-4321-7.tmp.bak", std::nullopt},
+      {".pervedra-4321-7.TMP", std::nullopt},
+      {".pervedra-4321-7", std::nullopt},
+      {"pervedra-4321-7.tmp", std::nullopt},
+      {"~pervedra-4321-7.tmp", std::nullopt},  // the Windows lead
+      {"..pervedra-4321-7.tmp", std::nullopt},
+      {".Pervedra-4321-7.tmp", std::nullopt},
+      {".pervedra-+4321-7.tmp", std::nullopt},
+      {".pervedra-4321-7-1.tmp", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(native::processOfTemporaryFile(c.name, '.'), c.process) << c.name;
+  EXPECT_EQ(native::processOfTemporaryFile(std::wstring_view(L"~pervedra-8-2.tmp"), L'~'), 8u);
+  EXPECT_EQ(native::processOfTemporaryFile(std::wstring_view(L".pervedra-8-2.tmp"), L'~'), std::nullopt);
+}
+
+// A temporary file whose process has ended (killed, a power cut) is removed
+// by the next output begun in its folder; a live process's file, a file still
+// locked by its writer, and anything not of the exact name are left alone.
+TEST(OutputFile, BeginningRemovesStaleTemporaryFilesOnly) {
+  TempFolder folder;
+  // No process has an id above the kernel's limit (at most 2^22).
+  const std::string dead = std::to_string(2147483000), live = std::to_string(getppid());
+  const std::string self = std::to_string(getpid());
+  folder.write(".pervedra-" + dead + "-1.tmp", "stale payments");
+  folder.write(".pervedra-" + dead + "-2.tmp", "stale payments, still locked");
+  const Names kept = {".pervedra-" + dead + "-1.tmp.bak", ".pervedra-" + dead + "-2.tmp",
+                      ".pervedra-" + dead + "-3.tmp",  // a folder
+                      ".pervedra-" + dead + "-4.tmp",  // a symbolic link
+                      ".pervedra-" + live + "-1.tmp", ".pervedra-" + self + "-9999.tmp",
+                      "pervedra-" + dead + "-1.tmp", "birzelis.xml", "~pervedra-" + dead + "-1.tmp"};
+  for (const std::string& name : kept) {
+    if (name.ends_with("-3.tmp")) std::filesystem::create_directory(folder / name);
+    else if (name.ends_with("-4.tmp")) std::filesystem::create_symlink(folder / "birzelis.xml", folder / name);
+    else if (!name.ends_with("-2.tmp")) folder.write(name, "kept");
+  }
+  // Held by a writer that kill() cannot see (another PID namespace).
+  const int writer = open((folder / (".pervedra-" + dead + "-2.tmp")).c_str(), O_RDONLY);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+
+  std::unique_ptr<OutputFile> file = native::beginOutputFile(folder / "birzelis.xml");
+  ASSERT_TRUE(file->write("naujas"));
+  ASSERT_EQ(file->commit(), WriteStatus::Written);
+  close(writer);
+  Names expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder.names(), expected);
+  EXPECT_EQ(readBytes(folder / "birzelis.xml"), "naujas");
+}
+
 TEST(AppendShared, CreatesThenAppends) {
   TempFolder folder;
   std::filesystem::path log = folder / "Klaidos.log";
@@ -308,6 +411,38 @@ TEST(AppendShared, CreatesThenAppends) {
   struct stat info {};
   ASSERT_EQ(stat((folder / "naujas.log").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A log that is not safe to write is not written: a symbolic link of the
+// log's name is not followed (the file it names stays as it was, and so does
+// a link to nowhere), and a named pipe does not hold the report up.
+TEST(AppendShared, RefusesALinkAndAnythingButAFile) {
+  TempFolder folder;
+  std::filesystem::path elsewhere = folder.write("svetimas.txt", "kito failas");
+  std::filesystem::create_symlink(elsewhere, folder / "Klaidos.log");
+  std::filesystem::create_symlink(folder / "nera.txt", folder / "Nuoroda.log");
+  ASSERT_EQ(mkfifo((folder / "Kanalas.log").c_str(), 0600), 0);
+  for (const char* name : {"Klaidos.log", "Nuoroda.log", "Kanalas.log"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(native::appendShared(folder / name, "pranešimas"));
+  }
+  EXPECT_EQ(readBytes(elsewhere), "kito failas");
+  EXPECT_FALSE(std::filesystem::exists(folder / "nera.txt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "Klaidos.log"));
+}
+
+// Every log an older build made is readable by others: the first report
+// appended narrows it to the owner, before a byte is written.
+TEST(AppendShared, NarrowsALogOpenToOthers) {
+  for (mode_t before : {mode_t{0644}, mode_t{0666}, mode_t{0640}, mode_t{0604}, mode_t{0600}}) {
+    SCOPED_TRACE(before);
+    TempFolder folder;
+    std::filesystem::path log = folder.write("Klaidos.log", "senas");
+    ASSERT_EQ(chmod(log.c_str(), before), 0);
+    EXPECT_TRUE(native::appendShared(log, " naujas"));
+    EXPECT_EQ(modeOf(log), 0600u);
+    EXPECT_EQ(readBytes(log), "senas naujas");
+  }
 }
 
 // Another process holding the log open and writing does not make an append

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <aclapi.h>
 
 #include "platform/native.h"
 #include "platform/output_file.h"
@@ -37,6 +38,69 @@ std::size_t entries(const fs::path& folder) {
   std::size_t n = 0;
   for (const auto& entry : fs::directory_iterator(folder)) n += entry.exists() ? 1 : 0;
   return n;
+}
+
+// The temporary files of outputs in `folder`.
+std::vector<fs::path> temporaryFiles(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().wstring().starts_with(L"~pervedra-")) found.push_back(entry.path());
+  return found;
+}
+
+// Whether the file's access list is its own (not inherited from the folder)
+// and lets the current user alone in.
+bool ownerOnly(const fs::path& file) {
+  PACL acl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr,
+                            &descriptor) != ERROR_SUCCESS)
+    return false;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  bool only = acl && GetSecurityDescriptorControl(descriptor, &control, &revision) && (control & SE_DACL_PROTECTED) &&
+              acl->AceCount == 1;
+  if (only) {
+    void* ace = nullptr;
+    HANDLE token = nullptr;
+    BYTE user[256];
+    DWORD size = 0;
+    only = GetAce(acl, 0, &ace) && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) &&
+           GetTokenInformation(token, TokenUser, user, sizeof user, &size) &&
+           EqualSid(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, reinterpret_cast<TOKEN_USER*>(user)->User.Sid);
+    if (token) CloseHandle(token);
+  }
+  LocalFree(descriptor);
+  return only;
+}
+
+// Whether files in `folder` keep an access list of their own: one made for
+// the current user alone, and protected, reads back so.
+bool keepsAccessLists(const fs::path& folder) {
+  const fs::path probe = folder / L"acl-probe";
+  HANDLE token = nullptr;
+  BYTE user[256];
+  DWORD size = 0;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  const bool known = GetTokenInformation(token, TokenUser, user, sizeof user, &size);
+  CloseHandle(token);
+  if (!known) return false;
+  BYTE buffer[256];
+  auto* acl = reinterpret_cast<ACL*>(buffer);
+  SECURITY_DESCRIPTOR descriptor;
+  if (!InitializeAcl(acl, sizeof buffer, ACL_REVISION) ||
+      !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, reinterpret_cast<TOKEN_USER*>(user)->User.Sid) ||
+      !InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+      !SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) ||
+      !SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+    return false;
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+  HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  const bool kept = ownerOnly(probe);
+  DeleteFileW(probe.c_str());
+  return kept;
 }
 
 std::string allBytes() {
@@ -143,6 +207,42 @@ int main() {
   check(readBytes(target) == "pirma " + allBytes(), "a stream deleted as pending leaves the target");
   check(entries(folder) == 2, "no temporary file is left by a stream");
   check(native::writeWholeFile(target, "antras") == WriteStatus::Written, "a whole file is a stream too");
+
+  // While it is written the temporary file is the user's alone; a new target
+  // then takes the folder's rights. Wine keeps no access list of a file's own
+  // (it makes one up from the Unix mode): there this cannot be seen.
+  {
+    const fs::path fresh = folder / L"privatus.xml";
+    std::unique_ptr<OutputFile> file = native::beginOutputFile(fresh);
+    file->write("mok\xEBjimai");
+    const std::vector<fs::path> pending = temporaryFiles(folder);
+    if (!keepsAccessLists(folder)) {
+      std::printf("skipped: this file system keeps no access list of a file's own\n");
+    } else {
+      check(pending.size() == 1 && ownerOnly(pending[0]), "the temporary file is the user's alone while written");
+      check(file->commit() == WriteStatus::Written && !ownerOnly(fresh), "a new target takes the folder's rights");
+    }
+    file.reset();
+    fs::remove(fresh);
+  }
+
+  // A symbolic link named like the log is not followed: the file it names
+  // stays as it was. Wine makes a link that is no reparse point (and leads
+  // nowhere): there this cannot be seen.
+  {
+    const fs::path elsewhere = folder / L"svetimas.txt", link = folder / L"Nuoroda.log";
+    std::ofstream(elsewhere, std::ios::binary) << "kito failas";
+    const DWORD attributes = CreateSymbolicLinkW(link.c_str(), elsewhere.c_str(), 0) ? GetFileAttributesW(link.c_str())
+                                                                                   : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      std::printf("skipped: no symbolic link that is a reparse point can be made here\n");
+    } else {
+      check(!native::appendShared(link, "pranesimas"), "a log that is a symbolic link is not written");
+      check(readBytes(elsewhere) == "kito failas", "the file the link names is unchanged");
+    }
+    DeleteFileW(link.c_str());
+    fs::remove(elsewhere);
+  }
 
   // Reading.
   check(native::readWholeFile(target) == std::optional<std::string>("antras"), "a file reads whole");

@@ -65,6 +65,33 @@ void run() {
     check(system.messages.size() == 1 && system.messages[0].starts_with("Negalima perra\xC5\xA1yti pradinio failo\n"),
           "the user is told the input would be overwritten");
   }
+  // Windows drops the trailing dots and spaces of a file name, so these all
+  // name q.mokesis (the files in memory take the name as given): each gives
+  // q.xml, as q.mokesis itself does.
+  for (const wchar_t* input : {L"C:\\M\\q.mokesis", L"C:\\M\\q.mokesis.", L"C:\\M\\q.mokesis ",
+                               L"C:\\M\\q.mokesis. .", L"C:\\M\\q.MOKESIS.."}) {
+    RecordingSystem system;
+    system.files[input] = payment;
+    check(convert(input) && system.files.count(L"C:\\M\\q.xml") == 1 && system.files.size() == 2,
+          "a name with trailing dots or spaces gives q.xml");
+  }
+  // ... and a converted file named with a trailing dot or space is still an
+  // XML file: refused, nothing written.
+  for (const wchar_t* input : {L"C:\\M\\p2.xml.", L"C:\\M\\p2.XML ", L"C:\\M\\p2.xml . "}) {
+    RecordingSystem system;
+    system.files[input] = payment;
+    check(!convert(input) && system.files.size() == 1, "an .xml name with a trailing dot or space is refused");
+    check(system.messages.size() == 1 && system.messages[0].starts_with("Negalima perra\xC5\xA1yti pradinio failo\n"),
+          "the user is told the input would be overwritten");
+  }
+  // The long-path form is taken as it is: there "q.mokesis." is a name of its own.
+  {
+    RecordingSystem system;
+    system.files[L"\\\\?\\C:\\M\\q.mokesis."] = payment;
+    check(convert(L"\\\\?\\C:\\M\\q.mokesis.") && system.files.count(L"\\\\?\\C:\\M\\q.mokesis.xml") == 1,
+          "a long-path name keeps its trailing dot");
+  }
+
   // The drive's colon is not the file name's.
   {
     RecordingSystem system;

@@ -35,7 +35,7 @@ DWORD WINAPI holdHeap(void* locked) {
   // Messages and dialogs go nowhere; the message's text is built now, while
   // the heap can still be used.
   QuietSystem system;
-  showErrorMessage();
+  showErrorMessage(true);
 
   const std::vector<std::wstring> arguments{L"C:\\a b.mokesis", L"\u0160iaur\u0117 \u0416"};
   const ArgumentList shownArguments{&arguments};

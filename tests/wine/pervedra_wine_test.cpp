@@ -845,6 +845,61 @@ void resources(const Setup& setup) {
   FreeLibrary(module);
 }
 
+// pervedra-cli.exe with the names only Windows has: an argument holding a
+// lone surrogate is a file that is not there (exit code 2), not a run-time
+// error (exit code 1, a report); a name with trailing dots or spaces names
+// the file without them, so it gives that file's output, and an .xml name so
+// written is refused; a temporary file left by a process that is gone is
+// removed by the conversion, one of a process that runs is not.
+void cliNames(const Setup& setup) {
+  std::string bytes;
+  if (!check(readFile(setup.fixtures + L"\\birzelis.mokesis", bytes), "fixture")) return;
+  const std::wstring log = setup.work + L"\\Klaidos.log";
+  DeleteFileW(log.c_str());
+
+  std::wstring surrogate = L"a";
+  surrogate += wchar_t(0xD800);
+  surrogate += L"b.mokesis";
+  {
+    Program program(setup.exe, L"\"" + surrogate + L"\"", setup.work);
+    check(program.waitExit() == 2, "a name with a lone surrogate: not there, exit code 2");
+  }
+  check(GetFileAttributesW(log.c_str()) == INVALID_FILE_ATTRIBUTES, "no failure report");
+
+  writeFile(setup.work + L"\\q.mokesis", bytes);
+  for (const wchar_t* given : {L"q.mokesis.", L"\"q.mokesis \"", L"\"q.mokesis. .\""}) {
+    DeleteFileW((setup.work + L"\\q.xml").c_str());
+    Program program(setup.exe, given, setup.work);
+    check(program.waitExit() == 0, "a name with trailing dots or spaces converts");
+    check(GetFileAttributesW((setup.work + L"\\q.xml").c_str()) != INVALID_FILE_ATTRIBUTES, "into q.xml");
+    check(GetFileAttributesW((setup.work + L"\\q.mokesis.xml").c_str()) == INVALID_FILE_ATTRIBUTES,
+          "not into q.mokesis.xml");
+  }
+
+  writeFile(setup.work + L"\\p2.xml", bytes);
+  for (const wchar_t* given : {L"p2.xml.", L"\"p2.xml \""}) {
+    Program program(setup.exe, given, setup.work);
+    check(program.waitExit() == 2, "an .xml name with a trailing dot or space is refused, exit code 2");
+  }
+  std::string after;
+  check(readFile(setup.work + L"\\p2.xml", after) && after == bytes, "p2.xml is unchanged");
+  check(GetFileAttributesW((setup.work + L"\\p2.xml.xml").c_str()) == INVALID_FILE_ATTRIBUTES,
+        "no p2.xml.xml is written");
+
+  // No process has the id 0xFFFFFFF0; this driver runs.
+  const std::wstring stale = setup.work + L"\\~pervedra-4294967280-1.tmp";
+  const std::wstring live = setup.work + L"\\~pervedra-" + std::to_wstring(GetCurrentProcessId()) + L"-1.tmp";
+  writeFile(stale, "stale payments");
+  writeFile(live, "payments being written");
+  {
+    Program program(setup.exe, L"q.mokesis", setup.work);
+    check(program.waitExit() == 0, "the conversion beside temporary files");
+  }
+  check(GetFileAttributesW(stale.c_str()) == INVALID_FILE_ATTRIBUTES, "a stale temporary file is removed");
+  check(GetFileAttributesW(live.c_str()) != INVALID_FILE_ATTRIBUTES, "a live process's temporary file is kept");
+  DeleteFileW(live.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -873,6 +928,7 @@ int main(int argc, char** argv) {
       {"failure", [&] { failure(setup, argc > 5 ? argv[5] : "MOKESIS2SEPA", argc > 6 && argv[6] == std::string("long-line")); }},
       {"cli-stamps", [&] { cliStamps(setup); }},
       {"cli-same-file", [&] { cliSameFile(setup); }},
+      {"cli-names", [&] { cliNames(setup); }},
   };
   for (const auto& [name, run] : scenarios) {
     if (scenario == name) {

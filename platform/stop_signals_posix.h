@@ -1,0 +1,21 @@
+#pragma once
+// The signals that stop a console program from outside (kill, Ctrl+C, Ctrl+\,
+// a closed terminal, a timer or a pipe whose reader has gone): each ends the
+// process, so each first deletes the temporary file of the output in progress.
+
+#include <signal.h>
+
+namespace pervedra::native {
+
+inline constexpr int kStopSignals[] = {SIGTERM, SIGINT,  SIGHUP,    SIGQUIT, SIGUSR1,
+                                       SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE};
+
+// Every stop signal, as a set (a handler's mask, a block).
+inline sigset_t stopSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kStopSignals) sigaddset(&set, signal);
+  return set;
+}
+
+}  // namespace pervedra::native
