@@ -1,13 +1,14 @@
 // pervedra-cli [--format=FORMAT] [--check] FILE...: converts each payment
 // file as the dialog's convert button would, with the messages on the
-// console instead of in message boxes, and what the bank will refuse as
-// compiler-style lines on standard error. --check runs the bank check alone,
-// nothing written.
+// console instead of in message boxes, and what the bank check finds as
+// compiler-style lines on standard error, each as it is found. --check runs
+// the bank check alone, nothing written.
 //
 // Exit codes: 0 when every file was converted (checked) clean, 3 when every
-// file was written (checked) but some had findings, 2 when any file got a
-// warning (or the command line was wrong), 1 after a run-time error (the
-// error handler ends the process). 2 and 1 win over 3.
+// file was written (checked) but the bank will refuse some, 4 when the
+// findings are cautions only, 2 when any file got a warning (or the command
+// line was wrong), 1 after a run-time error (the error handler ends the
+// process). 2 and 1 win over 3 and 4, 3 over 4.
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +50,9 @@ constexpr std::string_view kUsage =
     "Converts each LITAS-ESIS payment file (*.mokesis) into a SEPA credit-transfer\n"
     "XML file next to it (same name, extension xml). What the bank will refuse is\n"
     "listed on standard error as FILE:LINE:FIELD: text (FILE:0:0: text for the\n"
-    "file as a whole); the file is written all the same.\n"
+    "file as a whole, FILE:LINE:0: text for a whole line), what the bank takes but\n"
+    "is probably not what was meant as FILE:LINE:FIELD: \xC4\xAF" "sp\xC4\x97jimas: text;\n"
+    "the file is written all the same.\n"
     "\n"
     "  --format=FORMAT  the message to write (also --format FORMAT):\n"
     "                   pain.001.001.03  ISO 20022, 2009 (the default)\n"
@@ -62,9 +65,9 @@ constexpr std::string_view kUsage =
     "  --version        show the version\n"
     "\n"
     "Exit status: 0 when every file was converted (checked) clean, 3 when every\n"
-    "file was written (checked) but the bank will refuse some, 2 when any file\n"
-    "was not (no such payment file, write failed), 1 after an unexpected error\n"
-    "(reported in Klaidos.log).\n";
+    "file was written (checked) but the bank will refuse some, 4 when there were\n"
+    "cautions only, 2 when any file was not (no such payment file, write failed),\n"
+    "1 after an unexpected error (reported in Klaidos.log).\n";
 
 // Writes UTF-8 text to standard output or standard error. A Windows console
 // gets it as UTF-16, so Lithuanian letters show whatever its code page; a
@@ -142,12 +145,34 @@ class ConsoleSystem final : public System {
   std::string file_;
 };
 
-// Every finding of `file`, one a line, in the compiler form.
-void printFindings(const std::filesystem::path& file, const std::vector<Finding>& findings) {
-  std::string lines;
-  for (const Finding& finding : findings) lines.append(compilerLine(pathUtf8(file), finding)).push_back('\n');
-  if (!lines.empty()) writeConsole(stderr, lines);
-}
+// Prints every finding of one file on standard error in the compiler form
+// as it is found, through a small buffer: a file with millions of findings
+// never has them all in memory at once. Remembers which kinds it saw.
+class ConsoleFindings final : public FindingSink {
+ public:
+  explicit ConsoleFindings(const std::filesystem::path& file) : file_(pathUtf8(file)) {}
+  ~ConsoleFindings() { flush(); }
+  ConsoleFindings(const ConsoleFindings&) = delete;
+  ConsoleFindings& operator=(const ConsoleFindings&) = delete;
+
+  void take(const Finding& finding) override {
+    (finding.kind == FindingKind::Refusal ? refusals_ : cautions_) = true;
+    buffer_.append(compilerLine(file_, finding)).push_back('\n');
+    if (buffer_.size() >= kBufferSize) flush();
+  }
+  void finished() override { flush(); }
+  void flush() {
+    if (!buffer_.empty()) writeConsole(stderr, buffer_);
+    buffer_.clear();
+  }
+  bool refusals() const { return refusals_; }
+  bool cautions() const { return cautions_; }
+
+ private:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+  std::string file_, buffer_;
+  bool refusals_ = false, cautions_ = false;
+};
 
 // What the command line asks for.
 struct Request {
@@ -211,9 +236,8 @@ Request readArguments(const std::vector<std::filesystem::path>& arguments) {
 }
 
 int MAIN(const ProgramArguments& arguments, ConsoleSystem& console) {
-  bool allDone = true, anyFindings = false;
-  std::vector<Finding> findings;
-  Frame frame(Here::current(), "MAIN", {arguments}, {allDone, anyFindings, findings});
+  bool allDone = true, anyRefusals = false, anyCautions = false;
+  Frame frame(Here::current(), "MAIN", {arguments}, {allDone, anyRefusals, anyCautions});
   const Request request = readArguments(arguments.items);
   switch (request.action) {
     case Request::Action::Help:
@@ -237,15 +261,17 @@ int MAIN(const ProgramArguments& arguments, ConsoleSystem& console) {
   const bool checkOnly = request.action == Request::Action::Check;
   for (const std::filesystem::path& file : request.files) {
     console.setFile(file);
-    findings.clear();
-    // The console confirms a written file and lists the findings after it.
+    // The findings come as the check finds them, before the file is
+    // written; the console then confirms the written file.
+    ConsoleFindings findings(file);
     const bool done = checkOnly ? checkPaymentFile(file, *request.format, findings)
-                                : MOKESIS2SEPA(file, *request.format, &findings);
-    printFindings(file, findings);
+                          : MOKESIS2SEPA(file, *request.format, &findings);
+    findings.flush();
     allDone = allDone && done;
-    anyFindings = anyFindings || !findings.empty();
+    anyRefusals = anyRefusals || findings.refusals();
+    anyCautions = anyCautions || findings.cautions();
   }
-  return !allDone ? 2 : anyFindings ? 3 : 0;
+  return !allDone ? 2 : anyRefusals ? 3 : anyCautions ? 4 : 0;
 }
 
 template <class Char>

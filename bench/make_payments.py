@@ -157,10 +157,15 @@ def company(draw):
     return name, head + mod11_check_digit(head)
 
 
-def party(draw, share_people):
-    """(name, code, IBAN, BIC) of an account holder."""
+# The banks of the debtors: SEB refuses the 2009 message (pain.001.001.03)
+# since 2026-11-15, so its customers' files would not be files the bank takes.
+DEBTOR_BANKS = [bank for bank in BANKS if bank[0] != "70440"]
+
+
+def party(draw, share_people, banks=BANKS):
+    """(name, code, IBAN, BIC) of an account holder at one of `banks`."""
     name, code = person(draw) if draw.chance(share_people) else company(draw)
-    bank, bic = draw.pick(BANKS)
+    bank, bic = draw.pick(banks)
     if draw.chance(0.25):
         bic += "XXX"
     return name, code, iban(bank, draw.digits(11)), bic
@@ -179,7 +184,7 @@ def business_days(year, month, count):
 def payments(n):
     """Yields n payment lines, each a list of 25 field texts."""
     draw = Draw(SEED)
-    debtors = [party(draw, 0.3) + (SERIES[i % len(SERIES)],) for i in range(DEBTORS)]
+    debtors = [party(draw, 0.3, DEBTOR_BANKS) + (SERIES[i % len(SERIES)],) for i in range(DEBTORS)]
     creditors = [party(draw, 0.55) for _ in range(CREDITORS)]
     dates = business_days(2026, 6, 40)
     for i in range(n):

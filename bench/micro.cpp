@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/finding_list.h"
 #include "convert/bank_check.h"
 #include "convert/block_writer.h"
 #include "convert/document_text.h"

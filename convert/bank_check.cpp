@@ -5,12 +5,18 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "convert/bank_formats.h"
+#include "convert/duplicate_payments.h"
 #include "convert/field_reading.h"
 #include "convert/batch_totals.h"
+#include "convert/file_encoding.h"
+#include "convert/lithuanian_count.h"
+#include "convert/payment_block.h"
 #include "convert/written_text.h"
 #include "errors/frame.h"
 #include "sepa/creditor_reference.h"
 #include "sepa/iban.h"
+#include "value/codepage.h"
 #include "xml/xmltext.h"
 
 namespace pervedra {
@@ -146,10 +152,36 @@ bool isEmptyWhereWritten(const CheckedLine& line, std::size_t field) {
   return isWritten(line, field) && isElementEmpty(line, field);
 }
 
+// The written reference as ISO 11649 sees it; references that are not
+// creditor references ("RFQ-123", "SF-2026/118") are left alone.
+CreditorReferenceStatus referenceStatus(const CheckedLine& line, std::size_t field) {
+  if (!isWritten(line, field)) return CreditorReferenceStatus::NotCreditorReference;
+  return creditorReferenceStatus(written(line, field));
+}
+bool referenceIsLowercase(const CheckedLine& line, std::size_t field) {
+  return referenceStatus(line, field) == CreditorReferenceStatus::Lowercase;
+}
 bool referenceIsNotCreditorReference(const CheckedLine& line, std::size_t field) {
-  if (!isWritten(line, field)) return false;
-  const CreditorReferenceStatus status = creditorReferenceStatus(written(line, field));
+  const CreditorReferenceStatus status = referenceStatus(line, field);
   return status != CreditorReferenceStatus::Valid && status != CreditorReferenceStatus::NotCreditorReference;
+}
+
+// DEL and the bytes Windows-1257 leaves undefined below A0 (81, 83, 88, 8A,
+// 8C, 90, 98, 9A, 9C, 9F) become U+007F and U+0080-U+009F, control
+// characters that no bank's character set holds.
+const std::array<bool, 256> kControlCharacterBytes = [] {
+  std::array<bool, 256> bytes{};
+  for (int b = 0; b < 256; ++b) {
+    const char32_t character = cp1257ToCodePoint(static_cast<unsigned char>(b));
+    bytes[static_cast<std::size_t>(b)] = character >= 0x7F && character <= 0x9F;
+  }
+  return bytes;
+}();
+bool holdsControlCharacter(const CheckedLine& line, std::size_t field) {
+  if (!isWritten(line, field)) return false;
+  for (unsigned char c : written(line, field))
+    if (kControlCharacterBytes[c]) return true;
+  return false;
 }
 
 // The set of fields a rule looks at, one bit per field number.
@@ -183,8 +215,15 @@ constexpr LineRule kLineRules[] = {
      "Nežinomas IBAN šalies kodas. Patikrinkite pirmąsias dvi raides."},
     {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::WrongLength>,
      "IBAN ilgis netinka šaliai. Patikrinkite, ar nepraleistas ar nepridėtas ženklas."},
+    {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::Lowercase>,
+     "IBAN rašomas tik didžiosiomis raidėmis. Pakeiskite mažąsias raides didžiosiomis."},
+    {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::WrongStructure>,
+     "IBAN neatitinka šalies sąskaitos numerio sandaros: raidė ten, kur turi būti skaitmuo, ar atvirkščiai. "
+     "Patikrinkite numerį."},
     {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::WrongCheckDigits>,
      "Neteisingi IBAN kontroliniai skaitmenys. Patikrinkite numerį."},
+    {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::WrongNationalCheckDigits>,
+     "Neteisingi šalies sąskaitos numerio kontroliniai skaitmenys IBAN viduje. Patikrinkite numerį."},
     {fields({21}), Formats::Both, amountIsMissing, "Nenurodyta suma. Įrašykite ją centais (1250 = 12,50 EUR)."},
     {fields({21}), Formats::Both, amountIsNotDigits,
      "Suma rašoma centais, vien skaitmenimis (1250 = 12,50 EUR), be ženklo, taško, kablelio ir teksto."},
@@ -207,12 +246,17 @@ constexpr LineRule kLineRules[] = {
      "pain.001.001.09."},
     {fields({11, 19, 23, 24}), Formats::Both, isEmptyWhereWritten,
      "Lauko pradžioje per daug tarpų: faile jis būtų tuščias. Ištrinkite tarpus pradžioje."},
+    {fields({23}), Formats::Both, referenceIsLowercase,
+     "RF nuoroda rašoma tik didžiosiomis raidėmis (RF18539007547034). Pakeiskite mažąsias raides didžiosiomis."},
     {fields({23}), Formats::Both, referenceIsNotCreditorReference,
      "Neteisinga RF nuoroda: patikrinkite kontrolinius skaitmenis, ilgį (iki 25 ženklų), ar nėra tarpų."},
+    {fields({6, 11, 14, 19, 23, 24}), Formats::Both, holdsControlCharacter,
+     "Tekste yra valdymo ženklas (DEL ar baitas, kurio Windows-1257 neturi), o bankas tokių nepriima. Ištrinkite jį; "
+     "jei failas įrašytas UTF-8 koduote, įrašykite jį Windows-1257 (ANSI) koduote."},
 };
 
 // The rules of each field, in table order: the check walks fields, not rules.
-constexpr std::size_t kMaxRulesPerField = 8;
+constexpr std::size_t kMaxRulesPerField = 10;
 struct FieldRules {
   std::array<std::uint8_t, kMaxRulesPerField> rules{};
   std::size_t count = 0;
@@ -253,51 +297,127 @@ const FileRule kFileRules[] = {
      "Bendra failo suma turi daugiau nei 18 skaitmenų. Padalykite mokėjimus į kelis failus."},
 };
 
-}  // namespace
+constexpr NounForms kFields{"laukas", "laukai", "laukų"};
 
-void writeValueText(ValueTextWriter& out, const Finding& finding) {
-  out.append("{");
-  writeValueText(out, static_cast<unsigned long long>(finding.line));
-  out.append(", ");
-  writeValueText(out, static_cast<unsigned long long>(finding.field));
-  out.append(", ");
-  writeUtf8Text(out, finding.text);
-  out.append("}");
+// Whether `text` holds anything but spaces and the tabs between fields.
+bool holdsMoreThanSpaces(std::string_view text) { return text.find_first_not_of(" \t") != std::string_view::npos; }
+
+// The fewest fields of a line that looks like a payment line that lost its
+// last fields (an editor or a spreadsheet strips trailing tabs); fewer are
+// headers, trailers, blank lines or an end-of-file mark.
+constexpr std::size_t kFewestFieldsOfCutLine = 20;
+// The fewest fields of a line that holds two payment lines read as one (line
+// ends of carriage returns only, which carry no meaning to the reader).
+constexpr std::size_t kFewestFieldsOfMergedLines = 2 * kPaymentLineFields - 1;
+
+// The parts in one text.
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text.append(part);
+  return text;
 }
 
-void writeValueText(ValueTextWriter& out, const std::vector<Finding>& findings) {
-  out.append("{");
-  for (std::size_t i = 0; i < findings.size(); ++i) {
-    if (i > 0) out.append(", ");
-    writeValueText(out, findings[i]);
-  }
-  out.append("}");
+// "24 laukai", "21 laukas", "20 laukų": the count of fields of `line`.
+std::string fieldsOf(const PaymentLine& line) {
+  const std::size_t count = line.fieldCount();
+  return std::to_string(count).append(" ").append(nounAfter(count, kFields));
 }
 
-std::vector<Finding> checkPayments(const PaymentFile& file, const MessageFormat& format, BatchTotals* totalsOut,
-                                   Here here) {
-  std::vector<Finding> findings;
-  BatchTotals totals;
-  Frame frame(here, "CHECKPAYMENTS", {file, format}, {findings, totals});
-  for (const PaymentLine& paymentLine : file) {
+// A line of 20 to 24 fields, not all empty: skipped as no payment.
+std::string lostFieldsText(const PaymentLine& line) {
+  return joined({"Eilutėje ", fieldsOf(line),
+                 ", o mokėjimo eilutei reikia 25, todėl ji praleista ir mokėjimas į XML failą neįtrauktas. Gal "
+                 "redaktorius ar skaičiuoklė nutrynė tuščius laukus eilutės gale? Pataisykite eilutę ir formuokite iš "
+                 "naujo."});
+}
+
+// A payment line of 49 fields or more with something after the 25th.
+std::string mergedLinesText(const PaymentLine& line) {
+  return joined({"Eilutėje ", fieldsOf(line),
+                 ": kelios mokėjimo eilutės susiliejo į vieną (eilučių pabaigos – vien CR ženklai), ir į XML failą "
+                 "įtrauktas tik pirmasis mokėjimas. Įrašykite failą su įprastomis Windows eilučių pabaigomis (CR LF) ir "
+                 "formuokite iš naujo."});
+}
+bool holdsMergedLines(const PaymentLine& line) {
+  if (line.fieldCount() < kFewestFieldsOfMergedLines) return false;
+  const std::string_view last = line.field(kPaymentLineFields);
+  const std::string_view text = line.text();
+  return holdsMoreThanSpaces(text.substr(static_cast<std::size_t>(last.data() + last.size() - text.data())));
+}
+
+std::string duplicateText(std::size_t earlierLine) {
+  return joined({"Toks pat mokėjimas kaip ", std::to_string(earlierLine),
+                 " eilutėje (tas pats dokumento numeris, sąskaitos, suma, valiuta ir nuoroda ar paskirtis): bankas jį "
+                 "įvykdys du kartus. Jei jis įrašytas per klaidą, ištrinkite jį."});
+}
+
+constexpr std::string_view kUtf8FileText =
+    "Failas įrašytas UTF-8 koduote, o ne Windows-1257: lietuviškos raidės XML faile bus sugadintos. Įrašykite jį "
+    "Windows-1257 (ANSI) koduote ir formuokite iš naujo.";
+
+// The review of one payment line, field by field; the bank's refusal of the
+// format at the debtor's account, once per file.
+class LineReview {
+ public:
+  LineReview(const MessageFormat& format, FindingSink& sink) : format_(format), sink_(sink) {}
+
+  void review(const PaymentLine& paymentLine) {
     const CheckedLine line(paymentLine);
     for (std::size_t field = 1; field <= kPaymentLineFields; ++field) {
       const FieldRules& rules = kRulesByField[field];
       for (std::size_t i = 0; i < rules.count; ++i) {
         const LineRule& rule = kLineRules[rules.rules[i]];
-        if (appliesTo(rule.formats, format) && rule.holds(line, field)) {
-          findings.push_back({paymentLine.fileLine(), field, rule.text});
+        if (appliesTo(rule.formats, format_) && rule.holds(line, field)) {
+          sink_.take({paymentLine.fileLine(), field, std::string(rule.text)});
           break;
         }
       }
+      if (field == 5 && !bankTold_) tellBankRefusal(paymentLine, written(line, 5));
     }
-    totals.addPayment(paymentLine.field(21));
+  }
+
+ private:
+  void tellBankRefusal(const PaymentLine& line, std::string_view debtorIban) {
+    if (const BankFormatRefusal* bank = bankRefusing(debtorIban, format_)) {
+      sink_.take({line.fileLine(), 5, bankRefusalText(*bank)});
+      bankTold_ = true;
+    }
+  }
+
+  const MessageFormat& format_;
+  FindingSink& sink_;
+  bool bankTold_ = false;
+};
+
+}  // namespace
+
+void checkPayments(const PaymentFile& file, const MessageFormat& format, FindingSink& sink, BatchTotals* totalsOut,
+                   Here here) {
+  BatchTotals totals;
+  Frame frame(here, "CHECKPAYMENTS", {file, format}, {totals});
+  if (isUtf8File(file.bytes())) sink.take({0, 0, std::string(kUtf8FileText), FindingKind::Caution});
+  LineReview review(format, sink);
+  DuplicatePayments duplicates(file);
+  for (const PaymentLine& line : file.everyLine()) {
+    if (line.fieldCount() < kFewestFieldsOfCutLine) continue;
+    if (line.fieldCount() < kPaymentLineFields) {
+      if (holdsMoreThanSpaces(line.text())) sink.take({line.fileLine(), 0, lostFieldsText(line), FindingKind::Caution});
+      continue;
+    }
+    // The earlier lines are asked about before the fields are checked and
+    // answer after, so that the memory has time to bring them.
+    const DuplicatePayments::Probe probe = duplicates.prepare(line);
+    review.review(line);
+    if (holdsMergedLines(line)) sink.take({line.fileLine(), 0, mergedLinesText(line), FindingKind::Caution});
+    if (const std::size_t earlier = duplicates.earlierCopyOf(probe))
+      sink.take({line.fileLine(), 0, duplicateText(earlier), FindingKind::Caution});
+    totals.addPayment(line.field(21));
   }
   for (const FileRule& rule : kFileRules) {
-    if (rule.holds(totals)) findings.push_back({0, 0, rule.text});
+    if (rule.holds(totals)) sink.take({0, 0, std::string(rule.text)});
   }
   if (totalsOut) *totalsOut = totals;
-  return findings;
+  sink.finished();
 }
 
 }  // namespace pervedra

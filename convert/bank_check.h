@@ -1,38 +1,57 @@
 #pragma once
-// The bank check: what in a payment file the chosen message's schema or the
-// SEPA credit-transfer rules refuse, found before the file is written, line
-// by line and field by field, in Lithuanian. Wherever the schema would refuse
-// the written file there is a finding; the check may find more (IBAN check
-// digits, the currency, a zero amount: rules of the bank, not of the schema).
+// The bank check: a review of a payment file before it goes to the bank,
+// line by line and field by field, in Lithuanian. Two kinds of finding: what
+// the chosen message's schema, the SEPA credit-transfer rules or the bank
+// refuse (wherever the schema would refuse the written file there is one;
+// the check finds more: IBAN check digits and structure, the currency, a
+// zero amount, RF references, banks that dropped the format), and what the
+// bank takes but the user probably did not mean (payment lines lost or
+// merged by the reading, a UTF-8 file, the same payment twice).
 
 #include <cstddef>
-#include <string_view>
-#include <vector>
+#include <string>
 
 #include "convert/batch_totals.h"
 #include "convert/message_format.h"
 #include "convert/mokesis_lines.h"
-#include "errors/value_text.h"
 #include "value/value.h"
 
 namespace pervedra {
 
-// One thing the bank will refuse.
+enum class FindingKind {
+  Refusal,  // the bank will refuse the file
+  Caution,  // the bank will take it, but something the user meant is probably lost or wrong
+};
+
+// One thing found, and where.
 struct Finding {
-  std::size_t line = 0;    // the payment's line in the file, from 1; 0: the file as a whole
-  std::size_t field = 0;   // the field number, from 1; 0: the file as a whole
-  std::string_view text;   // what is wrong and what to do: Lithuanian, UTF-8, static
+  std::size_t line = 0;   // the line in the file, from 1; 0: the file as a whole
+  std::size_t field = 0;  // the field number, from 1; 0: the whole line (or file)
+  std::string text;       // what is wrong and what to do: Lithuanian, UTF-8
+  FindingKind kind = FindingKind::Refusal;
   friend bool operator==(const Finding&, const Finding&) = default;
 };
-void writeValueText(ValueTextWriter& out, const Finding& finding);
-void writeValueText(ValueTextWriter& out, const std::vector<Finding>& findings);
 
-// The findings for `file` written as `format`: by line, within a line by
-// field, then those about the whole file. At most one finding per field of
-// a line, the first rule that holds. Never fails; empty when the bank will
-// take the file. The same pass counts and sums the payments into `totals`
-// when given: the group header's figures, before any block is written.
-std::vector<Finding> checkPayments(const PaymentFile& file, const MessageFormat& format,
-                                   BatchTotals* totals = nullptr, Here here = Here::current());
+// Where the check hands each finding the moment it is found, so that a file
+// with millions of findings costs no more memory than one with a few.
+class FindingSink {
+ public:
+  virtual void take(const Finding& finding) = 0;
+  // The check of a file is over: a sink that buffers writes out what it holds.
+  virtual void finished() {}
+
+ protected:
+  ~FindingSink() = default;
+};
+
+// Checks `file` written as `format` and hands every finding to `sink`: first
+// those about the file's bytes, then by line, within a line its fields by
+// number and then the line as a whole, then those about the file's totals. At most
+// one finding per field of a line from the field rules, the first rule that
+// holds; a bank that refuses the format is told once per file, at its first
+// line. Never fails. The same pass counts and sums the payments into
+// `totals` when given: the group header's figures, before any block is written.
+void checkPayments(const PaymentFile& file, const MessageFormat& format, FindingSink& sink,
+                   BatchTotals* totals = nullptr, Here here = Here::current());
 
 }  // namespace pervedra

@@ -1,40 +1,64 @@
 #include "convert/finding_text.h"
 
+#include "convert/lithuanian_count.h"
+
 namespace pervedra {
 namespace {
 
-// "klaida" takes three forms after a number: 1, 21, 31 ... klaida; 2-9,
-// 22-29 ... klaidos; 10-20, 30, 40 ... klaidų.
-std::string_view errorsWord(std::size_t count) {
-  const std::size_t lastTwo = count % 100, last = count % 10;
-  if (lastTwo >= 10 && lastTwo <= 20) return "klaidų";
-  if (last == 1) return "klaida";
-  if (last == 0) return "klaidų";
-  return "klaidos";
+constexpr NounForms kErrors{"klaida", "klaidos", "klaidų"};
+constexpr NounForms kCautions{"įspėjimas", "įspėjimai", "įspėjimų"};
+
+std::string counted(std::size_t count, const NounForms& forms) {
+  return std::to_string(count) + " " + std::string(nounAfter(count, forms));
 }
 
 }  // namespace
 
 std::string findingText(const Finding& finding) {
-  if (finding.line == 0) return std::string(finding.text);
-  return std::to_string(finding.line) + " eilutė, " + std::to_string(finding.field) + " laukas: " +
-         std::string(finding.text);
-}
-
-std::string refusalMessage(std::string_view confirmationUtf8, std::span<const Finding> findings) {
-  std::string text(confirmationUtf8);
-  text.append("\nTačiau bankas šio failo nepriims. Pataisykite mokėjimų failą ir formuokite iš naujo:");
-  for (std::size_t i = 0; i < findings.size() && i < kFindingsShown; ++i) text.append("\n").append(findingText(findings[i]));
-  if (findings.size() > kFindingsShown) {
-    const std::size_t more = findings.size() - kFindingsShown;
-    text.append("\nIr dar ").append(std::to_string(more)).append(" ").append(errorsWord(more)).append(".");
-  }
-  return text;
+  if (finding.line == 0) return finding.text;
+  std::string text = std::to_string(finding.line) + " eilutė";
+  if (finding.field != 0) text.append(", ").append(std::to_string(finding.field)).append(" laukas");
+  return text.append(": ").append(finding.text);
 }
 
 std::string compilerLine(std::string_view fileUtf8, const Finding& finding) {
-  return std::string(fileUtf8) + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.field) + ": " +
-         std::string(finding.text);
+  std::string line(fileUtf8);
+  line.append(":").append(std::to_string(finding.line)).append(":").append(std::to_string(finding.field)).append(": ");
+  if (finding.kind == FindingKind::Caution) line.append("įspėjimas: ");
+  return line.append(finding.text);
+}
+
+void FindingSummary::take(const Finding& finding) {
+  Kind& kind = finding.kind == FindingKind::Refusal ? refusals_ : cautions_;
+  if (kind.first.size() < kFindingsShown) kind.first.push_back(finding);
+  ++kind.count;
+}
+
+std::string FindingSummary::message(std::string_view confirmationUtf8) const {
+  std::string text(confirmationUtf8);
+  if (refusals_.count > 0) {
+    text.append("\nTačiau bankas šio failo nepriims. Pataisykite mokėjimų failą ir formuokite iš naujo:");
+  } else {
+    text.append("\nBankas failą priims, tačiau prieš siųsdami jį patikrinkite:");
+  }
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < refusals_.first.size() && shown < kFindingsShown; ++i, ++shown)
+    text.append("\n").append(findingText(refusals_.first[i]));
+  const std::size_t refusalsLeft = refusals_.count - shown;
+  std::size_t cautionsShown = 0;
+  if (refusals_.count > 0 && cautions_.count > 0 && shown < kFindingsShown)
+    text.append("\nBe to, prieš siųsdami failą patikrinkite:");
+  for (; cautionsShown < cautions_.first.size() && shown < kFindingsShown; ++cautionsShown, ++shown)
+    text.append("\n").append(findingText(cautions_.first[cautionsShown]));
+  const std::size_t cautionsLeft = cautions_.count - cautionsShown;
+  if (refusalsLeft > 0 && cautionsLeft > 0) {
+    text.append("\nIr dar ").append(counted(refusalsLeft, kErrors)).append(" ir ").append(counted(cautionsLeft, kCautions));
+    text.append(".");
+  } else if (refusalsLeft > 0 || cautionsLeft > 0) {
+    text.append("\nIr dar ").append(refusalsLeft > 0 ? counted(refusalsLeft, kErrors) : counted(cautionsLeft, kCautions));
+    text.append(".");
+  }
+  return text;
 }
 
 }  // namespace pervedra

@@ -4,9 +4,9 @@
 // console. Texts are UTF-8.
 
 #include <cstddef>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/bank_check.h"
 
@@ -15,13 +15,32 @@ namespace pervedra {
 // At most this many findings are listed in the warning box; a count of the rest follows.
 inline constexpr std::size_t kFindingsShown = 15;
 
-// "4 eilutė, 5 laukas: text"; a finding about the whole file is its text alone.
+// "4 eilutė, 5 laukas: text", "4 eilutė: text" about a whole line; a
+// finding about the whole file is its text alone.
 std::string findingText(const Finding& finding);
-// The warning box after a file was written that the bank will refuse: the
-// confirmation as it would be (text and output path), that the bank will
-// refuse the file, then the first findings, one a line, and how many more.
-std::string refusalMessage(std::string_view confirmationUtf8, std::span<const Finding> findings);
-// FILE:LINE:FIELD: text, as compilers report (FILE:0:0: text for the file).
+// FILE:LINE:FIELD: text, as compilers report (FILE:0:0: text for the file);
+// a caution as FILE:LINE:FIELD: įspėjimas: text.
 std::string compilerLine(std::string_view fileUtf8, const Finding& finding);
+
+// What the warning box needs of the findings: the first ones of each kind,
+// as many as it can show, and how many there are. Memory stays small
+// whatever their number.
+class FindingSummary final : public FindingSink {
+ public:
+  void take(const Finding& finding) override;
+  bool empty() const { return refusals_.count == 0 && cautions_.count == 0; }
+  // The warning box after the file was written: the confirmation as it would
+  // be (text and output path); that the bank will refuse the file, or, with
+  // cautions alone, that it should be checked before it is sent; then the
+  // first findings one a line, refusals before cautions, and how many more.
+  std::string message(std::string_view confirmationUtf8) const;
+
+ private:
+  struct Kind {
+    std::vector<Finding> first;  // at most kFindingsShown
+    std::size_t count = 0;
+  };
+  Kind refusals_, cautions_;
+};
 
 }  // namespace pervedra

@@ -54,22 +54,22 @@ bool hasPayments(const std::filesystem::path& path, const PaymentFile& lines) {
 
 }  // namespace
 
-bool checkPaymentFile(const std::filesystem::path& path, const MessageFormat& format, std::vector<Finding>& findings,
+bool checkPaymentFile(const std::filesystem::path& path, const MessageFormat& format, FindingSink& findings,
                       Here here) {
-  Frame frame(here, "CHECKPAYMENTFILE", {path, format}, {findings});
+  Frame frame(here, "CHECKPAYMENTFILE", {path, format});
   const PaymentFile lines = MOKESISLINES(path);
   frame.local(lines);
   if (!hasPayments(path, lines)) return false;
-  findings = checkPayments(lines, format);
+  checkPayments(lines, format, findings);
   return true;
 }
 
-bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format, std::vector<Finding>* findings,
+bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format, FindingSink* findings,
                   Here here) {
   BatchTotals totals, expected;
   std::filesystem::path output;
-  std::vector<Finding> found;
-  Frame frame(here, "MOKESIS2SEPA", {path, format}, {totals, output, expected, found});
+  FindingSummary found;
+  Frame frame(here, "MOKESIS2SEPA", {path, format}, {totals, output, expected});
   const PaymentFile lines = MOKESISLINES(path);
   frame.local(lines);
   if (!hasPayments(path, lines)) return false;
@@ -83,8 +83,7 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format
   // the lines also counts and sums them. The document then goes to the file
   // block by block. The file replaces the target only when complete: a
   // failure leaves no partial file and the old one intact.
-  found = checkPayments(lines, format, &expected);
-  if (findings) *findings = found;
+  checkPayments(lines, format, findings ? *findings : found, &expected);
   const std::unique_ptr<OutputFile> file = currentSystem().beginOutputFile(output);
   DocumentText document(*file, format);
   bool written = document.begin(expected);
@@ -94,9 +93,8 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format
     tell(kWriteFailed, output, MessageIcon::Warning);
     return false;
   }
-  if (!found.empty() && !findings) {
-    currentSystem().showMessage(cp1257ToUtf8(kCaption), refusalMessage(twoLines(kCreated, output), found),
-                                MessageIcon::Warning);
+  if (!found.empty()) {
+    currentSystem().showMessage(cp1257ToUtf8(kCaption), found.message(twoLines(kCreated, output)), MessageIcon::Warning);
     return false;
   }
   tell(kCreated, output, MessageIcon::Information);

@@ -2,7 +2,6 @@
 // The conversion command: a payment file in, a pain.001 file next to it.
 
 #include <filesystem>
-#include <vector>
 
 #include "convert/bank_check.h"
 #include "convert/payment_block.h"
@@ -16,22 +15,24 @@ namespace pervedra {
 // messages are the same for every format. The bank check, for that format,
 // runs before the file is written; what it finds does not stop the writing.
 //
-// Without `findings` (the dialog), a written file that the bank will refuse
-// gets a warning listing the findings instead of the confirmation, and the
-// result is false, so that the dialog stays open. With `findings` (the
-// console), they are handed over there, even when the write then fails, and
-// the written file is confirmed as usual.
+// Without `findings` (the dialog), a written file with findings gets a
+// warning listing them instead of the confirmation (the bank will refuse
+// it; or, with cautions alone, it should be checked before it is sent), and
+// the result is false, so that the dialog stays open. With `findings` (the
+// console), each is handed there as it is found, before the file is
+// written, and the written file is confirmed as usual.
 //
 // Returns true when the file was completely written and confirmed; false
 // after a warning (no path, not a payment file, the input would be its own
-// output, the file could not be written, the bank will refuse it).
+// output, the file could not be written, the check found something).
 bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format = kPain001v03,
-                  std::vector<Finding>* findings = nullptr, Here here = Here::current());
+                  FindingSink* findings = nullptr, Here here = Here::current());
 
 // The bank check alone for `format`, nothing written: the findings for the
-// payment file at `path` go to `findings`. Returns false after the
-// conversion's warning when there is no path or the file holds no payment line.
-bool checkPaymentFile(const std::filesystem::path& path, const MessageFormat& format,
-                      std::vector<Finding>& findings, Here here = Here::current());
+// payment file at `path` go to `findings` as they are found. Returns false
+// after the conversion's warning when there is no path or the file holds no
+// payment line.
+bool checkPaymentFile(const std::filesystem::path& path, const MessageFormat& format, FindingSink& findings,
+                      Here here = Here::current());
 
 }  // namespace pervedra

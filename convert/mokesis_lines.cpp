@@ -108,7 +108,7 @@ std::size_t PaymentFile::size() const {
   return count;
 }
 
-PaymentFile::Iterator PaymentFile::paymentLineFrom(std::size_t from, std::size_t number) const {
+PaymentFile::Iterator PaymentFile::lineFrom(std::size_t from, std::size_t number, std::size_t minFields) const {
   // Every line feed ends a line, so a final line feed leaves an empty last
   // line and the empty text is one empty line; neither is a payment.
   // Removing carriage returns changed no line's number: only line feeds count.
@@ -117,11 +117,18 @@ PaymentFile::Iterator PaymentFile::paymentLineFrom(std::size_t from, std::size_t
     std::size_t lineFeed = text.find('\n', from);
     std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
     PaymentLine line(text.substr(from, end - from), number);
-    if (line.fieldCount() >= kPaymentLineFields) return Iterator(this, line, from, end);
+    if (line.fieldCount() >= minFields) return Iterator(this, line, from, end, minFields);
     if (lineFeed == std::string_view::npos) break;
     from = lineFeed + 1;
   }
-  return Iterator(this, PaymentLine(), kEnd, kEnd);
+  return end();
+}
+
+PaymentLine PaymentFile::lineAt(std::size_t offset, std::size_t fileLine) const {
+  const std::string_view text(bytes_);
+  const std::size_t lineFeed = text.find('\n', offset);
+  return PaymentLine(text.substr(offset, (lineFeed == std::string_view::npos ? text.size() : lineFeed) - offset),
+                     fileLine);
 }
 
 PaymentLine PaymentFile::operator[](std::size_t index) const {

@@ -72,7 +72,7 @@ class PaymentFile {
     const PaymentLine& operator*() const { return line_; }
     const PaymentLine* operator->() const { return &line_; }
     Iterator& operator++() {
-      *this = file_->paymentLineFrom(end_ + 1, line_.fileLine() + 1);
+      *this = file_->lineFrom(end_ + 1, line_.fileLine() + 1, minFields_);
       return *this;
     }
     Iterator operator++(int) {
@@ -84,13 +84,23 @@ class PaymentFile {
 
    private:
     friend class PaymentFile;
-    Iterator(const PaymentFile* file, const PaymentLine& line, std::size_t start, std::size_t end)
-        : file_(file), line_(line), start_(start), end_(end) {}
+    Iterator(const PaymentFile* file, const PaymentLine& line, std::size_t start, std::size_t end,
+             std::size_t minFields)
+        : file_(file), line_(line), start_(start), end_(end), minFields_(minFields) {}
 
     const PaymentFile* file_ = nullptr;
     PaymentLine line_;  // the fields found once, when the line was found
     // The line's bytes, without its line feed; start_ is kEnd past the last line.
     std::size_t start_ = kEnd, end_ = kEnd;
+    std::size_t minFields_ = kPaymentLineFields;  // the lines walked: those of at least this many fields
+  };
+
+  // Every line of the file, the short ones that are not payments included:
+  // for the review, which tells about lines that look like lost payments.
+  struct EveryLine {
+    const PaymentFile* file;
+    Iterator begin() const { return file->lineFrom(0, 1, 0); }
+    Iterator end() const { return file->end(); }
   };
 
   // The count of payment lines, walked to the end: for tests and reports.
@@ -101,16 +111,25 @@ class PaymentFile {
   // The line at `index` (0-based, below size()), walked to from the first:
   // for tests and reports, not for a loop over the lines.
   PaymentLine operator[](std::size_t index) const;
-  Iterator begin() const { return paymentLineFrom(0, 1); }
-  Iterator end() const { return Iterator(this, PaymentLine(), kEnd, kEnd); }
+  Iterator begin() const { return lineFrom(0, 1, kPaymentLineFields); }
+  Iterator end() const { return Iterator(this, PaymentLine(), kEnd, kEnd, 0); }
+  EveryLine everyLine() const { return {this}; }
+  // The bytes the lines view, carriage returns removed.
+  std::string_view bytes() const { return bytes_; }
+  // Where `line`, a line of this file, starts in bytes(); and the line found
+  // again from that place and its number, as a walk gave it.
+  std::size_t offsetOf(const PaymentLine& line) const {
+    return static_cast<std::size_t>(line.text().data() - bytes_.data());
+  }
+  PaymentLine lineAt(std::size_t offset, std::size_t fileLine) const;
 
  private:
   friend PaymentFile paymentLinesOf(std::string bytes, Here here);
   static constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
 
-  // The first payment line that starts at or after `from`, the start of the
-  // file's line number `number`, or end().
-  Iterator paymentLineFrom(std::size_t from, std::size_t number) const;
+  // The first line of at least `minFields` fields that starts at or after
+  // `from`, the start of the file's line number `number`, or end().
+  Iterator lineFrom(std::size_t from, std::size_t number, std::size_t minFields) const;
 
   std::string bytes_;  // the file without its carriage returns
 };

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/finding_list.h"
 #include "convert/mokesis2sepa.h"
 #include "fuzz_system.h"
 
@@ -120,12 +121,14 @@ void checkConversion(std::string_view bytes, const pervedra::MessageFormat& form
   pervedra::fuzzing::FuzzSystem system;
   system.files[kInput] = std::string(bytes);
   pervedra::installSystem(&system);
-  std::vector<pervedra::Finding> findings;  // the file is written whatever the bank check finds
+  pervedra::FindingList findings;  // the file is written whatever the bank check finds
   const bool converted = pervedra::MOKESIS2SEPA(kInput, format, &findings);
   pervedra::installSystem(nullptr);
-  for (const pervedra::Finding& finding : findings) {
-    require((finding.line == 0) == (finding.field == 0) && finding.field <= 25 && !finding.text.empty(),
-            "a finding names a line and a field of a payment line, or the whole file");
+  for (const pervedra::Finding& finding : findings.all) {
+    require((finding.line != 0 || finding.field == 0) && finding.field <= 25 && !finding.text.empty(),
+            "a finding names a field of a line, a whole line, or the whole file");
+    require(finding.kind == pervedra::FindingKind::Refusal || finding.field == 0,
+            "a caution is about a whole line or the whole file");
   }
 
   const std::size_t payments = countPaymentLines(bytes);

@@ -1,6 +1,6 @@
 // creditorReferenceStatus on any bytes: never fails, answers the same every
 // time, and a valid answer agrees with the rule written out plainly and
-// computed another way: RF, two digits, 1 to 21 letters or digits, and the
+// computed another way: RF, two digits, 1 to 21 capitals or digits, and the
 // number spelled out in digits leaving 1 when divided by 97 in long division.
 
 #include <cstddef>
@@ -16,7 +16,7 @@ using pervedra::fuzzing::require;
 
 namespace {
 
-bool isAlphanumeric(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool isAlphanumeric(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 bool plainlyValid(std::string_view text) {
   if (text.size() < 5 || text.size() > 25 || !text.starts_with("RF")) return false;
@@ -29,7 +29,7 @@ bool plainlyValid(std::string_view text) {
     if (c >= '0' && c <= '9') {
       digits.push_back(c);
     } else {
-      digits += std::to_string((c >= 'a' ? c - 'a' : c - 'A') + 10);
+      digits += std::to_string(c - 'A' + 10);
     }
   }
   unsigned remainder = 0;
@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CreditorReferenceStatus status = pervedra::creditorReferenceStatus(text);
   require(pervedra::creditorReferenceStatus(text) == status, "the same answer every time");
   require((status == CreditorReferenceStatus::Valid) == plainlyValid(text), "valid exactly by the plain rule");
-  require((status == CreditorReferenceStatus::NotCreditorReference) ==
-              !(text.size() >= 4 && text.starts_with("RF") && text[2] >= '0' && text[2] <= '9' && text[3] >= '0' &&
-                text[3] <= '9'),
-          "other references exactly when there is no RF mark with two digits");
+  const bool marked = text.size() >= 2 && (text[0] == 'R' || text[0] == 'r') && (text[1] == 'F' || text[1] == 'f') &&
+                      (text.size() == 2 || (text[2] >= '0' && text[2] <= '9'));
+  require((status == CreditorReferenceStatus::NotCreditorReference) == !marked,
+          "other references exactly when there is no RF mark (any case) with a digit or nothing after it");
   return 0;
 }

@@ -11,9 +11,13 @@
 //   539007547034 RF18 -> 539007547034 27 15 18
 //   539007547034271518 mod 97 = 1: valid; RF19539007547034 leaves 2.
 //
-// The cheap checks come first: the mark, the length, the characters, and the
-// checksum last. The first failure decides. Letters may be in either case;
-// they count alike in the checksum.
+// Anything that begins with "RF" in any case followed by a digit, or by
+// nothing, is taken for a creditor reference that the bank will check:
+// "RF1", "rf18539007547034" and "Rf18..." are broken ones. "RF" followed by
+// a letter or a sign ("RFQ-123", a purchase order) is some other reference.
+//
+// The cheap checks come first: the mark, the length, the characters, the
+// capitals, and the checksum last. The first failure decides.
 
 #include "sepa/creditor_reference.h"
 
@@ -26,18 +30,29 @@ namespace {
 constexpr std::size_t kMaxLength = 25;
 
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool isAlphanumeric(char c) { return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool isLowercase(char c) { return c >= 'a' && c <= 'z'; }
+constexpr bool isAlphanumeric(char c) { return isDigit(c) || (c >= 'A' && c <= 'Z') || isLowercase(c); }
+
+// "RF" in any case, then a digit or the end.
+bool hasMark(std::string_view text) {
+  return text.size() >= 2 && (text[0] == 'R' || text[0] == 'r') && (text[1] == 'F' || text[1] == 'f') &&
+         (text.size() == 2 || isDigit(text[2]));
+}
 
 }  // namespace
 
 CreditorReferenceStatus creditorReferenceStatus(std::string_view text, Here here) {
   Frame frame(here, "creditorReferenceStatus", {text});
-  if (text.size() < 4 || text[0] != 'R' || text[1] != 'F' || !isDigit(text[2]) || !isDigit(text[3]))
-    return CreditorReferenceStatus::NotCreditorReference;
-  if (text.size() == 4 || text.size() > kMaxLength) return CreditorReferenceStatus::BadLength;
-  for (char c : text.substr(4))
+  if (!hasMark(text)) return CreditorReferenceStatus::NotCreditorReference;
+  if (text.size() < 5 || text.size() > kMaxLength) return CreditorReferenceStatus::BadLength;
+  bool lowercase = false;
+  for (char c : text) {
     if (!isAlphanumeric(c)) return CreditorReferenceStatus::BadCharacter;
-  return rotatedMod97(text) == 1 ? CreditorReferenceStatus::Valid : CreditorReferenceStatus::WrongCheckDigits;
+    lowercase = lowercase || isLowercase(c);
+  }
+  if (lowercase) return CreditorReferenceStatus::Lowercase;
+  if (!isDigit(text[3]) || rotatedMod97(text) != 1) return CreditorReferenceStatus::WrongCheckDigits;
+  return CreditorReferenceStatus::Valid;
 }
 
 bool isValidCreditorReference(std::string_view text, Here here) {

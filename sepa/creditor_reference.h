@@ -9,10 +9,11 @@ namespace pervedra {
 // the order of the checks.
 enum class CreditorReferenceStatus {
   Valid,
-  NotCreditorReference,  // does not begin with "RF" and two digits: some other reference
-  BadLength,             // nothing after the check digits, or more than 25 characters in all
+  NotCreditorReference,  // does not begin with "RF" (in any case) and then a digit or nothing: some other reference
+  BadLength,             // fewer than 5 characters (nothing after the check digits) or more than 25
   BadCharacter,          // a character other than a letter or a digit (a space, say)
-  WrongCheckDigits,      // the mod 97 check fails
+  Lowercase,             // a lowercase letter, the mark included: the reference is written in capitals
+  WrongCheckDigits,      // the check digits are not two digits, or the mod 97 check fails
 };
 
 // The status of `text` taken as it stands: neither trimmed nor upper-cased.

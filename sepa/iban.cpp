@@ -1,11 +1,14 @@
 // IBAN, the international bank account number of ISO 13616, is
 //   CC KK BBAN
 //   CC    the country code, two capital letters (ISO 3166)
-//   KK    two check digits
-//   BBAN  the national account number, up to 30 letters or digits, as long
-//         as the IBAN registry fixes for the country (LT: 16, so 20 in all)
+//   KK    two check digits, 02 to 98
+//   BBAN  the national account number, up to 30 capital letters or digits,
+//         in the structure that the IBAN registry fixes for the country
+//         (LT: 5!n11!n, five digits of bank code and eleven of account)
 // The check digits make the whole number, read with A = 10 ... Z = 35 after
 // moving CC KK to the end, leave the remainder 1 modulo 97 (ISO 7064 mod 97-10).
+// Some countries add check digits of their own inside the BBAN
+// (iban_national_check.cpp).
 //
 // Worked example, LT121000011101001000:
 //   1000011101001000 LT12 -> 1000011101001000 21 29 12
@@ -13,15 +16,16 @@
 //   LT131000011101001000 leaves 2: wrong check digits.
 //
 // The cheap checks come first: the form (the schema's pattern
-// [A-Z]{2}[0-9]{2}[a-zA-Z0-9]{1,30}), the country, the length, and the
-// checksum last. The first failure decides. Letters of the BBAN may be in
-// either case, as the registry allows; they count alike in the checksum.
+// [A-Z]{2}[0-9]{2}[a-zA-Z0-9]{1,30}), the country, the length, capitals,
+// the registry's structure, and the checksums last. The first failure decides.
 
 #include "sepa/iban.h"
 
 #include <array>
+#include <cstdint>
 
 #include "errors/frame.h"
+#include "sepa/iban_national_check.h"
 #include "sepa/mod97.h"
 
 namespace pervedra {
@@ -29,38 +33,97 @@ namespace {
 
 struct RegistryEntry {
   char country[3];
-  unsigned char length;
+  // The BBAN as the registry writes it: runs of a count, "!" (exactly that
+  // many) and a kind, n (digits), a (capital letters) or c (capitals or digits).
+  const char* bban;
 };
 
-// Every country of the SWIFT IBAN registry with its IBAN length. Territories
-// that use another country's code (French overseas departments under FR,
-// the Channel Islands under GB, the Aaland Islands under FI) have no entry
-// of their own.
+// Every country of the SWIFT IBAN registry with the structure of its BBAN,
+// as the registry publishes them. Territories that use another country's
+// code (French overseas departments under FR, the Channel Islands under GB,
+// the Aaland Islands under FI) have no entry of their own.
 constexpr RegistryEntry kRegistry[] = {
-    {"AD", 24}, {"AE", 23}, {"AL", 28}, {"AT", 20}, {"AZ", 28}, {"BA", 20}, {"BE", 16}, {"BG", 22},
-    {"BH", 22}, {"BI", 27}, {"BR", 29}, {"BY", 28}, {"CH", 21}, {"CR", 22}, {"CY", 28}, {"CZ", 24},
-    {"DE", 22}, {"DJ", 27}, {"DK", 18}, {"DO", 28}, {"EE", 20}, {"EG", 29}, {"ES", 24}, {"FI", 18},
-    {"FK", 18}, {"FO", 18}, {"FR", 27}, {"GB", 22}, {"GE", 22}, {"GI", 23}, {"GL", 18}, {"GR", 27},
-    {"GT", 28}, {"HN", 28}, {"HR", 21}, {"HU", 28}, {"IE", 22}, {"IL", 23}, {"IQ", 23}, {"IS", 26},
-    {"IT", 27}, {"JO", 30}, {"KW", 30}, {"KZ", 20}, {"LB", 28}, {"LC", 32}, {"LI", 21}, {"LT", 20},
-    {"LU", 20}, {"LV", 21}, {"LY", 25}, {"MC", 27}, {"MD", 24}, {"ME", 22}, {"MK", 19}, {"MN", 20},
-    {"MR", 27}, {"MT", 31}, {"MU", 30}, {"NI", 28}, {"NL", 18}, {"NO", 15}, {"OM", 23}, {"PK", 24},
-    {"PL", 28}, {"PS", 29}, {"PT", 25}, {"QA", 29}, {"RO", 24}, {"RS", 22}, {"RU", 33}, {"SA", 24},
-    {"SC", 31}, {"SD", 18}, {"SE", 24}, {"SI", 19}, {"SK", 24}, {"SM", 27}, {"SO", 23}, {"ST", 25},
-    {"SV", 28}, {"TL", 23}, {"TN", 24}, {"TR", 26}, {"UA", 29}, {"VA", 22}, {"VG", 24}, {"XK", 20},
-    {"YE", 30},
+    {"AD", "4!n4!n12!c"}, {"AE", "3!n16!n"}, {"AL", "8!n16!c"}, {"AT", "5!n11!n"}, {"AZ", "4!a20!c"},
+    {"BA", "3!n3!n8!n2!n"}, {"BE", "3!n7!n2!n"}, {"BG", "4!a4!n2!n8!c"}, {"BH", "4!a14!c"}, {"BI", "5!n5!n11!n2!n"},
+    {"BR", "8!n5!n10!n1!a1!c"}, {"BY", "4!c4!n16!c"}, {"CH", "5!n12!c"}, {"CR", "4!n14!n"}, {"CY", "3!n5!n16!c"},
+    {"CZ", "4!n6!n10!n"}, {"DE", "8!n10!n"}, {"DJ", "5!n5!n11!n2!n"}, {"DK", "4!n9!n1!n"}, {"DO", "4!c20!n"},
+    {"EE", "2!n2!n11!n1!n"}, {"EG", "4!n4!n17!n"}, {"ES", "4!n4!n1!n1!n10!n"}, {"FI", "3!n11!n"}, {"FK", "2!a12!n"},
+    {"FO", "4!n9!n1!n"}, {"FR", "5!n5!n11!c2!n"}, {"GB", "4!a6!n8!n"}, {"GE", "2!a16!n"}, {"GI", "4!a15!c"},
+    {"GL", "4!n9!n1!n"}, {"GR", "3!n4!n16!c"}, {"GT", "4!c20!c"}, {"HN", "4!a20!n"}, {"HR", "7!n10!n"},
+    {"HU", "3!n4!n1!n15!n1!n"}, {"IE", "4!a6!n8!n"}, {"IL", "3!n3!n13!n"}, {"IQ", "4!a3!n12!n"},
+    {"IS", "4!n2!n6!n10!n"}, {"IT", "1!a5!n5!n12!c"}, {"JO", "4!a4!n18!c"}, {"KW", "4!a22!c"}, {"KZ", "3!n13!c"},
+    {"LB", "4!n20!c"}, {"LC", "4!a24!c"}, {"LI", "5!n12!c"}, {"LT", "5!n11!n"}, {"LU", "3!n13!c"},
+    {"LV", "4!a13!c"}, {"LY", "3!n3!n15!n"}, {"MC", "5!n5!n11!c2!n"}, {"MD", "2!c18!c"}, {"ME", "3!n13!n2!n"},
+    {"MK", "3!n10!c2!n"}, {"MN", "4!n12!n"}, {"MR", "5!n5!n11!n2!n"}, {"MT", "4!a5!n18!c"},
+    {"MU", "4!a2!n2!n12!n3!n3!a"}, {"NI", "4!a20!n"}, {"NL", "4!a10!n"}, {"NO", "4!n6!n1!n"}, {"OM", "3!n16!c"},
+    {"PK", "4!a16!c"}, {"PL", "8!n16!n"}, {"PS", "4!a21!c"}, {"PT", "4!n4!n11!n2!n"}, {"QA", "4!a21!c"},
+    {"RO", "4!a16!c"}, {"RS", "3!n13!n2!n"}, {"RU", "9!n5!n15!c"}, {"SA", "2!n18!c"}, {"SC", "4!a2!n2!n16!n3!a"},
+    {"SD", "2!n12!n"}, {"SE", "3!n16!n1!n"}, {"SI", "5!n8!n2!n"}, {"SK", "4!n6!n10!n"}, {"SM", "1!a5!n5!n12!c"},
+    {"SO", "4!n3!n12!n"}, {"ST", "4!n4!n11!n2!n"}, {"SV", "4!a20!n"}, {"TL", "3!n14!n2!n"}, {"TN", "2!n3!n13!n2!n"},
+    {"TR", "5!n1!n16!c"}, {"UA", "6!n19!c"}, {"VA", "3!n15!n"}, {"VG", "4!a16!n"}, {"XK", "4!n10!n2!n"},
+    {"YE", "4!a4!n18!c"},
 };
 
 constexpr bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isLowercase(char c) { return c >= 'a' && c <= 'z'; }
 
-// The registry as a table indexed by the two letters, built once at compile time.
-constexpr std::array<unsigned char, 26 * 26> lengthsByCountry() {
-  std::array<unsigned char, 26 * 26> table{};
-  for (const RegistryEntry& entry : kRegistry) table[(entry.country[0] - 'A') * 26 + (entry.country[1] - 'A')] = entry.length;
-  return table;
+constexpr std::size_t countryIndex(char first, char second) {
+  return static_cast<std::size_t>(first - 'A') * 26 + static_cast<std::size_t>(second - 'A');
 }
-constexpr std::array<unsigned char, 26 * 26> kLengths = lengthsByCountry();
+
+// A country's structure spelled out at compile time: one bit per BBAN
+// position that wants a digit (n) or a capital letter (a); the others (c)
+// take either.
+struct Country {
+  std::uint32_t digitsAt = 0, capitalsAt = 0;
+  unsigned char length = 0;
+};
+constexpr Country countryOfStructure(const char* bban) {
+  Country country{0, 0, 4};
+  std::size_t count = 0;
+  for (const char* c = bban; *c; ++c) {
+    if (isDigit(*c)) {
+      count = count * 10 + static_cast<std::size_t>(*c - '0');
+    } else if (*c != '!') {
+      for (std::size_t i = 0; i < count; ++i, ++country.length) {
+        const std::uint32_t bit = std::uint32_t{1} << (country.length - 4);
+        if (*c == 'n') country.digitsAt |= bit;
+        if (*c == 'a') country.capitalsAt |= bit;
+      }
+      count = 0;
+    }
+  }
+  return country;
+}
+// The structures spelled out, in registry order, and the registry's place
+// of each two-letter code (0: not listed): small tables, as the program's
+// size counts.
+constexpr auto kCountries = [] {
+  std::array<Country, std::size(kRegistry)> countries{};
+  for (std::size_t i = 0; i < std::size(kRegistry); ++i) {
+    countries[i] = countryOfStructure(kRegistry[i].bban);
+    if (countries[i].length > 34) throw "an IBAN has at most 34 characters";
+  }
+  return countries;
+}();
+constexpr auto kPlaceByCode = [] {
+  static_assert(std::size(kRegistry) < 255);
+  std::array<std::uint8_t, 26 * 26> places{};
+  for (std::size_t i = 0; i < std::size(kRegistry); ++i)
+    places[countryIndex(kRegistry[i].country[0], kRegistry[i].country[1])] = static_cast<std::uint8_t>(i + 1);
+  return places;
+}();
+
+// The registry's place of `code` from 1, 0 when not listed.
+std::size_t placeOf(std::string_view code) {
+  if (code.size() != 2 || !isCapital(code[0]) || !isCapital(code[1])) return 0;
+  return kPlaceByCode[countryIndex(code[0], code[1])];
+}
+const Country* countryOf(std::string_view code) {
+  const std::size_t place = placeOf(code);
+  return place ? &kCountries[place - 1] : nullptr;
+}
 
 bool hasIbanForm(std::string_view text) {
   if (text.size() < 5 || text.size() > 34) return false;
@@ -71,21 +134,56 @@ bool hasIbanForm(std::string_view text) {
   return others == 0;
 }
 
+// What one walk along a BBAN of the registry's length finds: a lowercase
+// letter anywhere, and whether digits and capitals stand where the
+// structure wants them.
+enum class BbanCharacters { Fitting, Lowercase, NotFitting };
+BbanCharacters bbanCharacters(std::string_view bban, const Country& country) {
+  bool fits = true;
+  for (std::size_t i = 0; i < bban.size(); ++i) {
+    const char c = bban[i];
+    if (isLowercase(c)) return BbanCharacters::Lowercase;
+    const std::uint32_t bit = std::uint32_t{1} << i;
+    if ((country.digitsAt & bit) && !isDigit(c)) fits = false;
+    if ((country.capitalsAt & bit) && !isCapital(c)) fits = false;
+  }
+  return fits ? BbanCharacters::Fitting : BbanCharacters::NotFitting;
+}
+
+// ISO 13616 gives 02 to 98 only: 00, 01 and 99 leave the same remainders as
+// 97, 98 and 02 and can pass the mod 97 check, but no IBAN carries them.
+bool hasCheckDigitsInRange(std::string_view text) {
+  const int digits = (text[2] - '0') * 10 + (text[3] - '0');
+  return digits >= 2 && digits <= 98;
+}
+
 }  // namespace
 
 std::size_t ibanLengthOf(std::string_view country) {
-  if (country.size() != 2 || !isCapital(country[0]) || !isCapital(country[1])) return 0;
-  return kLengths[(country[0] - 'A') * 26 + (country[1] - 'A')];
+  const Country* found = countryOf(country);
+  return found ? found->length : 0;
+}
+
+std::string_view ibanBbanStructureOf(std::string_view country) {
+  const std::size_t place = placeOf(country);
+  return place ? kRegistry[place - 1].bban : std::string_view();
 }
 
 IbanStatus ibanStatus(std::string_view text, Here here) {
   Frame frame(here, "ibanStatus", {text});
   if (text.empty()) return IbanStatus::Empty;
   if (!hasIbanForm(text)) return IbanStatus::BadForm;
-  const std::size_t length = ibanLengthOf(text.substr(0, 2));
-  if (length == 0) return IbanStatus::UnknownCountry;
-  if (text.size() != length) return IbanStatus::WrongLength;
-  return rotatedMod97(text) == 1 ? IbanStatus::Valid : IbanStatus::WrongCheckDigits;
+  const Country* country = countryOf(text.substr(0, 2));
+  if (!country) return IbanStatus::UnknownCountry;
+  if (text.size() != country->length) return IbanStatus::WrongLength;
+  switch (bbanCharacters(text.substr(4), *country)) {
+    case BbanCharacters::Lowercase: return IbanStatus::Lowercase;
+    case BbanCharacters::NotFitting: return IbanStatus::WrongStructure;
+    case BbanCharacters::Fitting: break;
+  }
+  if (!hasCheckDigitsInRange(text) || rotatedMod97(text) != 1) return IbanStatus::WrongCheckDigits;
+  if (!hasValidNationalCheckDigits(text)) return IbanStatus::WrongNationalCheckDigits;
+  return IbanStatus::Valid;
 }
 
 bool isValidIban(std::string_view text, Here here) { return ibanStatus(text, here) == IbanStatus::Valid; }

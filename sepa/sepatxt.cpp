@@ -47,6 +47,14 @@ constexpr ContributionTable makeContributions() {
 
 constexpr ContributionTable kContributions = makeContributions();
 
+// The bytes SEPATXT copies as they are (a slash only where it may stand).
+constexpr std::array<bool, 256> kKeptAsTheyAre = [] {
+  std::array<bool, 256> kept{};
+  for (int byte = 0; byte < 256; ++byte)
+    kept[byte] = kContributions[byte].size == 1 && kContributions[byte].text[0] == static_cast<char>(byte);
+  return kept;
+}();
+
 }  // namespace
 
 void sepaTextInto(std::string& result, std::string_view text, Here here) {
@@ -90,6 +98,14 @@ std::string SEPATXT(std::string_view text, Here here) {
   std::string result;
   sepaTextInto(result, text, here);
   return result;
+}
+
+bool isSepaTextAsItStands(std::string_view text) {
+  const std::string_view kept = text.substr(0, text.find_last_not_of(' ') + 1);
+  if (kept.starts_with('/') || kept.ends_with('/') || kept.find("//") != std::string_view::npos) return false;
+  for (unsigned char byte : kept)
+    if (!kKeptAsTheyAre[byte]) return false;
+  return true;
 }
 
 }  // namespace pervedra

@@ -226,10 +226,11 @@ std::string_view writtenPart(std::string_view text, std::size_t limit) {
 
 std::string writtenCharacters(std::string_view text, std::size_t limit) {
   std::string written(writtenPart(text, limit));
-  for (char& c : written)
-    if (isControlByte(static_cast<unsigned char>(c))) c = '?';
+  for (char& c : written) c = writtenCharacter(c);
   return written;
 }
+
+char writtenCharacter(char byte) { return isControlByte(static_cast<unsigned char>(byte)) ? '?' : byte; }
 
 void appendXmlText(std::string& out, const Value& value, const Value& format, const Value& convert, Here here) {
   TextBuffer buffer(out);

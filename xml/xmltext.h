@@ -43,5 +43,7 @@ std::string_view writtenPart(std::string_view text, std::size_t limit = 0);
 // conversion: control bytes as "?". Windows-1257, one byte a character, so
 // its size is the written length.
 std::string writtenCharacters(std::string_view text, std::size_t limit = 0);
+// The character XMLTEXT writes for one byte of such a part: a control byte as "?".
+char writtenCharacter(char byte);
 
 }  // namespace pervedra

@@ -431,6 +431,71 @@ TEST_F(CliTest, ListsWhatTheBankWillRefuseAndWritesTheFile) {
   EXPECT_TRUE(fs::is_regular_file(in / "bad.xml"));
 }
 
+// Cautions: the bank takes the file, but payments are probably lost or
+// doubled. They show as FILE:LINE:0: įspėjimas: text; exit code 4 when a
+// file has cautions alone, 3 as soon as some file has a refusal, 2 and 1
+// win as ever. --check the same.
+TEST_F(CliTest, TellsCautionsWithExitCode4) {
+  const fs::path in = folder("in");
+  const std::string payment = changedPayment(example_, {});
+  const std::string lostFields = payment.substr(0, payment.rfind('\t')) + "\r\n";  // 24 fields
+  const fs::path cautions = in / "twice.mokesis";
+  writeFile(cautions, "LITAS-ESIS\r\n" + payment + payment + lostFields);
+  const fs::path refused = in / "refused.mokesis";
+  writeFile(refused, changedPayment(example_, {{22, "USD"}}));
+
+  const CliResult r = run({cautions.string()});
+  EXPECT_EQ(r.exitCode, 4) << r.err;
+  EXPECT_EQ(r.out, kCreated + (in / "twice.xml").string() + "\n");
+  const std::string file = cautions.string();
+  EXPECT_EQ(r.err, file + ":3:0: įspėjimas: Toks pat mokėjimas kaip 2 eilutėje (tas pats dokumento numeris, "
+                          "sąskaitos, suma, valiuta ir nuoroda ar paskirtis): bankas jį įvykdys du kartus. Jei jis "
+                          "įrašytas per klaidą, ištrinkite jį.\n" +
+                       file + ":4:0: įspėjimas: Eilutėje 24 laukai, o mokėjimo eilutei reikia 25, todėl ji praleista "
+                              "ir mokėjimas į XML failą neįtrauktas. Gal redaktorius ar skaičiuoklė nutrynė tuščius "
+                              "laukus eilutės gale? Pataisykite eilutę ir formuokite iš naujo.\n");
+  EXPECT_TRUE(fs::is_regular_file(in / "twice.xml"));
+
+  const CliResult checked = run({"--check", cautions.string()});
+  EXPECT_EQ(checked.exitCode, 4);
+  EXPECT_EQ(checked.err, r.err);
+  EXPECT_EQ(run({cautions.string(), refused.string()}).exitCode, 3);
+  EXPECT_EQ(run({"--check", refused.string(), cautions.string()}).exitCode, 3);
+  EXPECT_EQ(run({cautions.string(), (in / "none.mokesis").string()}).exitCode, 2);
+}
+
+// A payment file saved as UTF-8: a caution about the whole file.
+TEST_F(CliTest, TellsOfAUtf8File) {
+  const fs::path in = folder("in");
+  const fs::path input = in / "utf8.mokesis";
+  std::string utf8;
+  for (char c : changedPayment(example_, {{6, "Birut\xEB"}, {14, "Paulauskien\xEB"}, {24, "Mokestis"}}))
+    utf8 += c == '\xEB' ? std::string("\xC4\x97") : std::string(1, c);
+  writeFile(input, utf8);
+  const CliResult r = run({"--check", input.string()});
+  EXPECT_EQ(r.exitCode, 4) << r.err;
+  EXPECT_EQ(r.err, input.string() + ":0:0: įspėjimas: Failas įrašytas UTF-8 koduote, o ne Windows-1257: lietuviškos "
+                                    "raidės XML faile bus sugadintos. Įrašykite jį Windows-1257 (ANSI) koduote ir "
+                                    "formuokite iš naujo.\n");
+}
+
+// SEB refuses pain.001.001.03: a debtor account at SEB is a refusal in the
+// default format, once per file, and clean in pain.001.001.09.
+TEST_F(CliTest, TellsABankThatRefusesTheFormat) {
+  const fs::path in = folder("in");
+  const fs::path input = in / "seb.mokesis";
+  writeFile(input, changedPayment(example_, {{5, "LT287044006000123456"}, {1, "A"}}) +
+                       changedPayment(example_, {{5, "LT287044006000123456"}, {1, "B"}}));
+  const CliResult in03 = run({input.string()});
+  EXPECT_EQ(in03.exitCode, 3);
+  EXPECT_EQ(in03.err, input.string() + ":1:5: SEB nuo 2026-11-15 nepriima pain.001.001.03 failų. Pasirinkite "
+                                       "pain.001.001.09 programos sistemos meniu (Alt+Tarpas) arba --format=09 ir "
+                                       "formuokite iš naujo.\n");
+  const CliResult in09 = run({"--format=09", input.string()});
+  EXPECT_EQ(in09.exitCode, 0) << in09.err;
+  EXPECT_EQ(in09.err, "");
+}
+
 // 2 wins over 3: a file that is not a payment file among them; the findings
 // of the others are still listed.
 TEST_F(CliTest, AWarningOutranksFindings) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/finding_list.h"
 #include "convert/bank_check.h"
 #include "convert/mokesis2sepa.h"
 #include "fake_system.h"
@@ -126,13 +127,16 @@ Outcome runAgreement(const MessageFormat& format, unsigned seed) {
   for (const auto& [file, what] : generateFiles(seed)) {
     testing::FakeSystem system;
     system.files["/in/a.mokesis"] = file;
-    std::vector<Finding> findings;  // written whatever the check finds
+    FindingList findings;  // written whatever the check finds
     EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis", format, &findings));
     const std::string errors = testing::schemaErrors(system.files["/in/a.xml"], format.name);
     ++outcome.files;
     outcome.refused += !errors.empty();
-    outcome.clean += findings.empty();
-    if (findings.empty() && !errors.empty()) {
+    // Cautions are about what the user meant, not the schema: only refusals count.
+    bool refusal = false;
+    for (const Finding& finding : findings.all) refusal = refusal || finding.kind == FindingKind::Refusal;
+    outcome.clean += !refusal;
+    if (!refusal && !errors.empty()) {
       ++outcome.cleanButRefused;
       ADD_FAILURE() << format.name << ": the schema refuses what the check passes: " << what
                     << "\n" << errors;

@@ -1,6 +1,7 @@
 // The bank check, rule by rule: for each rule a line where it finds something
 // and a near miss where it does not, in both formats.
 
+#include "convert/finding_list.h"
 #include "convert/bank_check.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "convert/duplicate_payments.h"
+#include "convert/field_reading.h"
 #include "convert/mokesis2sepa.h"
+#include "convert/payment_block.h"
 #include "fake_system.h"
 #include "payment_text.h"
 
@@ -103,6 +107,29 @@ TEST(BankCheck, Accounts) {
       {{{5, "LT131000011101001000"}}, 5, "kontroliniai"},
       {{{13, "GB83WEST12345698765432"}}, 13, "kontroliniai"},
       {{{13, "DE89370400440532031000"}}, 13, "kontroliniai"},
+      // Lowercase letters, checksum right.
+      {{{13, "NL20ingb0001234567"}}, 13, "didžiosiomis"},
+      {{{5, "GB82west12345698765432"}}, 5, "didžiosiomis"},
+      {{{13, "NL20INGB0001234567"}}, 0, ""},
+      // Not the registry's structure for the country, checksum right.
+      {{{13, "AT0904316474A1079314"}}, 13, "sandaros"},
+      {{{5, "NL5630030A17164300"}}, 5, "sandaros"},
+      {{{13, "AT611904300234573201"}}, 0, ""},
+      // Check digits 00, 01 and 99 never occur; 02 and 98 do.
+      {{{5, "LT007300035274694379"}}, 5, "kontroliniai"},
+      {{{5, "LT017300035274694458"}}, 5, "kontroliniai"},
+      {{{13, "LT997300035274694440"}}, 13, "kontroliniai"},
+      {{{5, "LT027300035274694440"}}, 0, ""},
+      {{{5, "LT987300035274694458"}}, 0, ""},
+      // National check digits of BE, ES, ME and NO: wrong and right.
+      {{{13, "BE41539007547035"}}, 13, "šalies sąskaitos numerio kontroliniai"},
+      {{{13, "BE68539007547034"}}, 0, ""},
+      {{{13, "ES2121000418450200051331"}}, 13, "šalies sąskaitos numerio kontroliniai"},
+      {{{13, "ES9121000418450200051332"}}, 0, ""},
+      {{{13, "ME95505000012345678952"}}, 13, "šalies sąskaitos numerio kontroliniai"},
+      {{{13, "ME25505000012345678951"}}, 0, ""},
+      {{{13, "NO2386011117946"}}, 13, "šalies sąskaitos numerio kontroliniai"},
+      {{{13, "NO9386011117947"}}, 0, ""},
   });
 }
 
@@ -212,7 +239,265 @@ TEST(BankCheck, CreditorReferences) {
       {{{23, "RF18 5390 0754 7034"}}, 23, "RF nuoroda"},
       {{{23, kLongReference}}, 23, "RF nuoroda"},
       {{{23, "RF18"}}, 23, "RF nuoroda"},
+      // Too short to be one, in any case.
+      {{{23, "RF"}}, 23, "RF nuoroda"},
+      {{{23, "RF0"}}, 23, "RF nuoroda"},
+      {{{23, "rf1"}}, 23, "RF nuoroda"},
+      // Written in lowercase or mixed case: refused even where valid in capitals.
+      {{{23, "rf18539007547034"}}, 23, "didžiosiomis"},
+      {{{23, "Rf18539007547034"}}, 23, "didžiosiomis"},
+      {{{23, "RF45g72uur"}}, 23, "didžiosiomis"},
+      {{{23, "rf19539007547034"}}, 23, "didžiosiomis"},
+      {{{23, "rf18 539007547034"}}, 23, "RF nuoroda"},
+      // RF followed by a letter or a sign: an ordinary reference.
+      {{{23, "RFQ-123"}}, 0, ""},
+      {{{23, "rfq-123"}}, 0, ""},
+      {{{23, "RF-1"}}, 0, ""},
+      {{{23, "RFAKTURA 17"}}, 0, ""},
   });
+}
+
+// DEL and each byte Windows-1257 leaves undefined below A0 become control
+// characters (U+007F, U+0080-U+009F) in the written names and texts.
+TEST(BankCheck, ControlCharacters) {
+  const std::string undefined = "\x7F\x81\x83\x88\x8A\x8C\x90\x98\x9A\x9C\x9F";
+  std::vector<std::string> texts;
+  for (char byte : undefined) texts.push_back(std::string("UAB Med") + byte + "ia");
+  std::vector<Case> cases;
+  for (const std::string& text : texts) {
+    for (int field : {6, 14, 24}) cases.push_back({{{field, text}}, field, "valdymo ženklas"});
+    cases.push_back({{{11, text}}, 11, "valdymo ženklas"});
+    cases.push_back({{{19, text}}, 19, "valdymo ženklas"});
+  }
+  const std::string afterTheCut = std::string(70, 'x') + "\x7F";
+  const std::string referenceWithDel = "SF-2026\x7F";
+  cases.push_back({{{23, referenceWithDel}}, 23, "valdymo ženklas"});
+  // The defined bytes around them (the euro sign, quotes, letters, a no-break
+  // space), controls the writer turns into "?", and a DEL cut away or in a
+  // purpose that the reference replaces stay clean.
+  cases.push_back({{{6, "UAB \x80\x82\x84\x8B\x8D\x8E\x8F\x9B\x9D\x9E\xA0\xA1\xA5\xE0"}}, 0, ""});
+  cases.push_back({{{14, "Jonas\x01\x1F"}}, 0, ""});
+  cases.push_back({{{6, afterTheCut}}, 0, ""});
+  cases.push_back({{{24, "Mok\x7F" "estis"}, {23, "SF-1"}}, 0, ""});
+  runCases(cases);
+}
+
+std::vector<Finding> checkFile(const std::string& bytes, const MessageFormat& format = k03) {
+  return checkPayments(paymentLinesOf(bytes), format);
+}
+
+std::string describeAll(const std::vector<Finding>& findings) {
+  std::string text;
+  for (const Finding& f : findings)
+    text += std::to_string(f.line) + ":" + std::to_string(f.field) + (f.kind == FindingKind::Caution ? " caution" : "") +
+            "\n";
+  return text.empty() ? "no finding" : text;
+}
+
+// SEB (70440 in a Lithuanian debtor IBAN) refuses pain.001.001.03: once per
+// file, at its first line, whether or not the IBAN is otherwise valid;
+// pain.001.001.09, another bank, SEB as the creditor's bank, and the code
+// elsewhere in the IBAN stay clean.
+TEST(BankCheck, BanksThatRefuseTheFormat) {
+  const std::string seb = paymentLine(goodPaymentWith({{5, "LT287044006000123456"}, {1, "A"}}));
+  const std::string sebBroken = paymentLine(goodPaymentWith({{5, "LT007044006000123456"}, {1, "B"}}));
+  const std::string other = paymentLine(goodPaymentWith({{1, "C"}}));
+  const std::string lowercase = paymentLine(goodPaymentWith({{5, "lt287044006000123456"}, {1, "D"}}));
+  const std::string elsewhere = paymentLine(goodPaymentWith({{5, "LT887300070440123456"}, {1, "E"}}));
+
+  std::vector<Finding> findings = checkFile("LITAS-ESIS\r\n" + other + seb + seb + sebBroken, k03);
+  ASSERT_EQ(describeAll(findings), "3:5\n4:0 caution\n5:5\n") << describe(findings);
+  EXPECT_NE(findings[0].text.find("SEB nuo 2026-11-15 nepriima pain.001.001.03"), std::string::npos);
+  EXPECT_NE(findings[0].text.find("--format=09"), std::string::npos);
+  EXPECT_NE(findings[2].text.find("kontroliniai"), std::string::npos);  // the broken IBAN's own refusal
+
+  findings = checkFile(sebBroken + seb, k03);
+  EXPECT_EQ(describeAll(findings), "1:5\n1:5\n") << describe(findings);  // the IBAN's refusal, then SEB's
+  EXPECT_EQ(describe(checkFile(seb + sebBroken, k09)), "2:5: " + std::string(check({{5, "LT007044006000123456"}}, k09)[0].text) + "\n");
+  EXPECT_EQ(describe(checkFile(other + elsewhere, k03)), "no finding");
+  EXPECT_EQ(describeAll(checkFile(lowercase, k03)), "1:5\n");  // not the capitals LT: its form alone
+}
+
+
+// The text of the first finding for `file`, "" when there is none.
+std::string firstText(const std::string& file) {
+  const std::vector<Finding> findings = checkFile(file);
+  return findings.empty() ? std::string() : findings[0].text;
+}
+
+// A line of `count` fields: those of the good payment as far as they go,
+// then empty ones, the last holding `last` (when there are more than 25).
+std::string lineOfFields(std::size_t count, std::string_view last = "") {
+  std::string line = paymentLine(goodPayment());
+  line.resize(line.size() - 2);  // without its CR LF
+  std::size_t fields = 25;
+  while (fields > count) line.resize(line.rfind('\t')), --fields;
+  for (; fields < count; ++fields) line += "\t" + std::string(fields + 1 == count ? last : "");
+  return line + "\r\n";
+}
+
+// Lines that lost fields (20 to 24, not all empty) are skipped: a caution;
+// fewer fields, or empty ones, are no payment line and stay silent.
+TEST(BankCheck, LinesThatLostFields) {
+  const struct {
+    std::string line;
+    const char* expected;  // describeAll of the file: the line, then a good payment
+  } cases[] = {
+      {lineOfFields(24), "1:0 caution\n"},
+      {lineOfFields(20), "1:0 caution\n"},
+      {lineOfFields(19), "no finding"},
+      {"LITAS-ESIS\tmokesis\r\n", "no finding"},
+      {"\r\n", "no finding"},
+      {std::string(23, '\t') + "\r\n", "no finding"},                 // 24 empty fields
+      {std::string(20, '\t') + "   \t  \t \r\n", "no finding"},   // 23 fields of spaces
+      {std::string(22, '\t') + "1\r\n", "1:0 caution\n"},         // 23 fields, one filled
+      {"\x1A", "no finding"},                                          // an end-of-file mark
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::vector<Finding> findings = checkFile(c.line + paymentLine(goodPayment()));
+    EXPECT_EQ(describeAll(findings), c.expected) << describe(findings);
+  }
+  const std::vector<Finding> findings = checkFile(paymentLine(goodPayment()) + lineOfFields(22));
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_TRUE(findings[0].text.starts_with("Eilutėje 22 laukai, o mokėjimo eilutei reikia 25,")) << findings[0].text;
+  EXPECT_TRUE(firstText(paymentLine(goodPayment()) + lineOfFields(21)).starts_with("Eilutėje 21 laukas, o"));
+  EXPECT_TRUE(firstText(paymentLine(goodPayment()) + lineOfFields(20)).starts_with("Eilutėje 20 laukų, o"));
+}
+
+// Two or more payment lines read as one (line ends of CR alone): a caution
+// from 49 fields on when a field after the 25th holds something.
+TEST(BankCheck, MergedPaymentLines) {
+  const std::string payment = paymentLine(goodPayment());
+  const std::string withoutEnd = payment.substr(0, payment.size() - 2);
+  const struct {
+    std::string line;
+    const char* expected;
+  } cases[] = {
+      {lineOfFields(49, "x"), "1:0 caution\n"},
+      {lineOfFields(101, "x"), "1:0 caution\n"},
+      {lineOfFields(48, "x"), "no finding"},
+      {lineOfFields(101), "no finding"},
+      {lineOfFields(101, "   "), "no finding"},
+      {lineOfFields(60, "\t"), "no finding"},
+      // Twenty payment lines with CR line ends: one line, one payment.
+      {[&] {
+         std::string file;
+         for (int i = 0; i < 20; ++i) file += withoutEnd + "\r";
+         return file + "\n";
+       }(),
+       "1:0 caution\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.substr(c.line.size() - 10));
+    const std::vector<Finding> findings = checkFile(c.line);
+    EXPECT_EQ(describeAll(findings), c.expected) << describe(findings);
+  }
+  EXPECT_TRUE(firstText(lineOfFields(101, "x")).starts_with("Eilutėje 101 laukas: k"));
+  EXPECT_TRUE(firstText(lineOfFields(49, "x")).starts_with("Eilutėje 49 laukai: k"));
+}
+
+// A UTF-8 file (with or without a byte-order mark) beside Windows-1257 ones.
+// UTF-8 letters whose bytes hold 8C, 98 or 9C are control characters to
+// Windows-1257 as well: both are said.
+TEST(BankCheck, Utf8Files) {
+  const auto withName = [](std::string_view name) { return paymentLine(goodPaymentWith({{14, name}})); };
+  const struct {
+    std::string file;
+    const char* expected;
+  } cases[] = {
+      {withName("Birut\xC4\x97 Paulauskien\xC4\x97"), "0:0 caution\n"},
+      {"\xEF\xBB\xBF" + withName("Jonas"), "0:0 caution\n"},
+      {"\xEF\xBB\xBF" + withName("Birut\xC4\x97"), "0:0 caution\n"},
+      {withName("\xC4\x8C" "epas"), "0:0 caution\n1:14\n"},
+      {withName("Birut\xEB Paulauskien\xEB"), "no finding"},  // Windows-1257
+      {withName("Jonas"), "no finding"},                         // ASCII: both, and fine
+      {withName("Birut\xC4\x97 \xEB"), "no finding"},           // not valid UTF-8 as a whole
+      {withName("\xC0\x80"), "no finding"},                      // an overlong form is not UTF-8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.substr(0, 12));
+    // The good payment holds a Windows-1257 letter in fields 6 and 24: without them.
+    std::string file = c.file;
+    for (std::string_view own : {std::string_view("Med\xFEio"), std::string_view("u\xFEmokestis")})
+      if (const std::size_t at = file.find(own); at != std::string::npos) file.replace(at, own.size(), "x");
+    const std::vector<Finding> findings = checkFile(file);
+    EXPECT_EQ(describeAll(findings), c.expected) << describe(findings);
+  }
+  EXPECT_NE(checkFile("\xEF\xBB\xBF" + paymentLine({{21, "1"}}))[0].text.find("Windows-1257 (ANSI)"), std::string::npos);
+}
+
+// The same payment again, as the conversion writes the seven fields: each
+// later copy names the first; a difference in any one of them, or only in
+// fields the comparison leaves out, decides.
+TEST(BankCheck, DuplicatePayments) {
+  static const std::string kIdentifierOf36 = std::string(35, 'A') + "B";  // cut to 35: "SF-1" it is not
+  const Fields base = {{1, "SF-1"}, {23, ""}, {24, "Nuoma"}};
+  const auto line = [&](const Fields& changes) {
+    Fields fields = base;
+    for (const auto& [number, text] : changes) fields[number] = text;
+    return paymentLine(goodPaymentWith(fields));
+  };
+  const struct {
+    Fields second;
+    const char* expected;
+  } cases[] = {
+      {{}, "2:0 caution\n"},
+      // The same as written: spaces, the normalised identifier, the
+      // amount's leading zeros, EUR for an empty currency, the name and
+      // the date, which are not compared.
+      {{{1, "  SF-1   "}}, "2:0 caution\n"},
+      {{{1, "SF_1"}}, "2:0 caution\n"},
+      {{{21, "00185000"}}, "2:0 caution\n"},
+      {{{21, "+185000"}}, "2:21\n2:0 caution\n"},  // read as 1850.00 too, and refused
+      {{{22, "EUR"}}, "2:0 caution\n"},
+      {{{14, "Kitas gav\xEBjas"}, {3, "20260606"}}, "2:0 caution\n"},
+      {{{1, "  SF/1"}}, "no finding"},
+      // One of the seven fields differs.
+      {{{1, "SF-2"}}, "no finding"},
+      {{{5, "LT121000011101001000"}}, "no finding"},
+      {{{13, "LT601010012345678901"}}, "no finding"},
+      {{{21, "185001"}}, "no finding"},
+      {{{23, "RF18539007547034"}}, "no finding"},
+      {{{24, "Nuoma bir\xFE" "elio"}}, "no finding"},
+      {{{1, kIdentifierOf36}}, "no finding"},
+  };
+  for (const auto& c : cases) {
+    std::string what;
+    for (const auto& [number, text] : c.second) what += std::to_string(number) + "=[" + std::string(text) + "] ";
+    SCOPED_TRACE(what);
+    const std::vector<Finding> findings = checkFile(line({}) + line(c.second));
+    EXPECT_EQ(describeAll(findings), c.expected) << describe(findings);
+  }
+  // No purpose is written as ".", the same as a purpose ".".
+  EXPECT_EQ(describeAll(checkFile(line({{24, ""}}) + line({{24, " . "}}))), "2:0 caution\n");
+  // Identifiers normalised alike: slashes that SEPA forbids go.
+  EXPECT_EQ(describeAll(checkFile(line({{1, "SF/1/"}}) + line({{1, "/SF//1"}}))), "2:0 caution\n");
+  // Written only without a reference: purposes that differ under one reference are the same payment.
+  EXPECT_EQ(describeAll(checkFile(line({{23, "SF-9"}, {24, "A"}}) + line({{23, "SF-9"}, {24, "B"}}))), "2:0 caution\n");
+  // A currency that differs is refused and compared alike.
+  EXPECT_EQ(describeAll(checkFile(line({{22, "USD"}}) + line({}))), "1:22\n");
+
+  // Three copies among other lines: the second and the third name the first.
+  const std::vector<Finding> findings =
+      checkFile("LITAS-ESIS\r\n" + line({}) + line({{1, "SF-2"}}) + line({}) + "\r\n" + line({}));
+  ASSERT_EQ(describeAll(findings), "4:0 caution\n6:0 caution\n") << describe(findings);
+  EXPECT_TRUE(findings[0].text.starts_with("Toks pat mokėjimas kaip 2 eilutėje")) << findings[0].text;
+  EXPECT_TRUE(findings[1].text.starts_with("Toks pat mokėjimas kaip 2 eilutėje")) << findings[1].text;
+
+  // Cents of digits alone are compared by the text the conversion writes.
+  for (std::string_view amount : {"0", "5", "05", "123", "000123", " 7 ", "100", "99999999999999999999999"}) {
+    const std::string key = duplicateKeyOf(paymentLinesOf(line({{21, amount}}))[0]);
+    EXPECT_NE(key.find("\t" + amountText(readAmount(amount)) + "\t"), std::string::npos) << amount << ": " << key;
+  }
+
+  // Past the first sizes of the table that remembers the lines.
+  std::string many;
+  for (int i = 1; i <= 5000; ++i) many += line({{1, "SF-" + std::to_string(i)}});
+  many += line({{1, "SF-3000"}});
+  const std::vector<Finding> ofMany = checkFile(many);
+  ASSERT_EQ(describeAll(ofMany), "5001:0 caution\n");
+  EXPECT_TRUE(ofMany[0].text.starts_with("Toks pat mokėjimas kaip 3000 eilutėje")) << ofMany[0].text;
 }
 
 // Findings carry the line's number in the file, skipped lines counted, and

@@ -1,6 +1,7 @@
 // The conversion command end to end, with the clock fixed and the files in
 // memory: the written bytes, the messages, and the failure paths.
 
+#include "convert/finding_list.h"
 #include "convert/batch_totals.h"
 #include "convert/mokesis2sepa.h"
 
@@ -74,7 +75,7 @@ TEST(Mokesis2Sepa, WritesEachFormatByteForByte) {
     // The bank would refuse these payments; the file is written all the same:
     // the console's way (findings handed over, confirmed), and without a
     // format the dialog's (the warning instead of the confirmation).
-    std::vector<Finding> findings;
+    FindingList findings;
     const bool confirmed = c.format ? MOKESIS2SEPA("/in/two_formats.mokesis", *c.format, &findings)
                                     : MOKESIS2SEPA("/in/two_formats.mokesis");
     EXPECT_EQ(confirmed, c.format != nullptr);
@@ -98,7 +99,7 @@ TEST(Mokesis2Sepa, EqualsTheWholeTreeSerialisedAtOnce) {
     SCOPED_TRACE(format->name);
     FakeSystem system;
     system.files["/in/many.mokesis"] = input;
-    std::vector<Finding> findings;  // empty fields: the bank would refuse the file, which is written all the same
+    FindingList findings;  // empty fields: the bank would refuse the file, which is written all the same
     ASSERT_TRUE(MOKESIS2SEPA("/in/many.mokesis", *format, &findings));
 
     // The tree built as a new process would, so that the clock gives the
@@ -119,7 +120,7 @@ TEST(Mokesis2Sepa, HugeControlTotalStillGivesTheWholeDocument) {
   FakeSystem system;
   const std::string digits(1500, '9');  // 0.01 short of 10^1498; the second line adds it
   system.files["/in/huge.mokesis"] = paymentLine({{21, digits}}) + paymentLine({{21, "1"}});
-  std::vector<Finding> findings;
+  FindingList findings;
   ASSERT_TRUE(MOKESIS2SEPA("/in/huge.mokesis", kPain001v03, &findings));
   const std::string& out = system.files["/in/huge.xml"];
   EXPECT_EQ(out.rfind("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"Utf-8\"?>\r\n<Document ", 0), 0u);
@@ -136,12 +137,16 @@ TEST(Mokesis2Sepa, WarnsWhenThereIsNoPaymentLine) {
     const char* warning;
   };
   const std::string shortLine(23, '\t');  // 24 fields: not a payment
+  // 24 fields with text: a payment line that lost its last field. With no
+  // payment line in the file, the warning alone, no review.
+  const std::string lostFields = "DOK1" + std::string(19, '\t') + "1250\t\t\tMokestis\r\n";
   const Case cases[] = {
       {"", nullptr, kNoPath},
       {"   ", nullptr, kNoPath},
       {"/in/missing.mokesis", nullptr, kNotPaymentFile},
       {"/in/empty.mokesis", "", kNotPaymentFile},
       {"/in/short.mokesis", shortLine.c_str(), kNotPaymentFile},
+      {"/in/lost.mokesis", lostFields.c_str(), kNotPaymentFile},
       {" /in/empty.mokesis", nullptr, kNotPaymentFile},
   };
   for (const Case& c : cases) {
@@ -205,7 +210,7 @@ TEST(Mokesis2Sepa, StreamsTheDocumentAndStopsAtAFailedWrite) {
   {
     FakeSystem system;
     system.files["/in/a.mokesis"] = input;
-    std::vector<Finding> findings;  // a console's conversion: the bank check is not the point here
+    FindingList findings;  // a console's conversion: the bank check is not the point here
     ASSERT_TRUE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
     EXPECT_GT(system.files["/in/a.xml"].size(), 3 * DocumentText::kBufferBytes);
     EXPECT_LT(system.largestWrite, DocumentText::kBufferBytes + 64 * 1024);
@@ -215,7 +220,7 @@ TEST(Mokesis2Sepa, StreamsTheDocumentAndStopsAtAFailedWrite) {
   system.files["/in/a.mokesis"] = input;
   system.files["/in/a.xml"] = "old content";
   system.streamRoom = DocumentText::kBufferBytes + 64 * 1024;
-  std::vector<Finding> findings;
+  FindingList findings;
   EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
   EXPECT_EQ(system.files["/in/a.xml"], "old content");
   ASSERT_EQ(system.messages.size(), 1u);
@@ -234,7 +239,7 @@ TEST(Mokesis2Sepa, AHugeFirstLineSizesNothing) {
   std::string input = paymentLine({{5, iban}, {21, "100"}});
   for (int i = 0; i < 5000; ++i) input += paymentLine({{5, "LT107300010000000000"}, {21, "100"}});
   system.files["/in/a.mokesis"] = input;
-  std::vector<Finding> findings;  // the 10 MB IBAN is one, and the test's point is the memory
+  FindingList findings;  // the 10 MB IBAN is one, and the test's point is the memory
   ASSERT_TRUE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
   const std::string& out = system.files["/in/a.xml"];
   EXPECT_NE(out.find("<IBAN>" + iban + "</IBAN>"), std::string::npos);
@@ -364,34 +369,75 @@ TEST(Mokesis2Sepa, WarnsOfWhatTheBankWillRefuse) {
 
   FakeSystem console;
   console.files["/in/a.mokesis"] = input;
-  std::vector<Finding> findings;
+  FindingList findings;
   EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
 
   ASSERT_EQ(dialog.files.count("/in/a.xml"), 1u);
   EXPECT_EQ(dialog.files["/in/a.xml"], console.files["/in/a.xml"]);
-  ASSERT_EQ(findings.size(), 2u);
-  EXPECT_EQ(findings[0].line, 3u);
-  EXPECT_EQ(findings[0].field, 13u);
-  EXPECT_EQ(findings[1].field, 21u);
+  ASSERT_EQ(findings.all.size(), 2u);
+  EXPECT_EQ(findings.all[0].line, 3u);
+  EXPECT_EQ(findings.all[0].field, 13u);
+  EXPECT_EQ(findings.all[1].field, 21u);
 
   ASSERT_EQ(dialog.messages.size(), 1u);
   EXPECT_EQ(dialog.messages[0].caption, kCaption);
   EXPECT_EQ(dialog.messages[0].icon, MessageIcon::Warning);
   EXPECT_EQ(dialog.messages[0].text, std::string(kCreated) + "/in/a.xml\n"
             "Tačiau bankas šio failo nepriims. Pataisykite mokėjimų failą ir formuokite iš naujo:\n"
-            "3 eilutė, 13 laukas: " + std::string(findings[0].text) + "\n"
-            "3 eilutė, 21 laukas: " + std::string(findings[1].text));
+            "3 eilutė, 13 laukas: " + std::string(findings.all[0].text) + "\n"
+            "3 eilutė, 21 laukas: " + std::string(findings.all[1].text));
 
   ASSERT_EQ(console.messages.size(), 1u);
   EXPECT_EQ(console.messages[0].text, std::string(kCreated) + "/in/a.xml");
   EXPECT_EQ(console.messages[0].icon, MessageIcon::Information);
 }
 
+// Cautions alone: the file is written as ever; the dialog gets a warning
+// that asks to check what follows before sending the file, and stays open
+// (false); the console gets the cautions and the confirmation. Refusals
+// and cautions: the refusals first.
+TEST(Mokesis2Sepa, WarnsOfCautions) {
+  const std::string payment = paymentLine(goodPayment());
+  const std::string input = "LITAS-ESIS\r\n" + payment + payment;
+  FakeSystem dialog;
+  dialog.files["/in/a.mokesis"] = input;
+  EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis"));
+
+  FakeSystem console;
+  console.files["/in/a.mokesis"] = input;
+  FindingList findings;
+  EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
+  EXPECT_EQ(dialog.files["/in/a.xml"], console.files["/in/a.xml"]);
+  ASSERT_EQ(findings.all.size(), 1u);
+  EXPECT_EQ(findings.all[0].kind, FindingKind::Caution);
+
+  ASSERT_EQ(dialog.messages.size(), 1u);
+  EXPECT_EQ(dialog.messages[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(dialog.messages[0].text, std::string(kCreated) + "/in/a.xml\n"
+            "Bankas failą priims, tačiau prieš siųsdami jį patikrinkite:\n"
+            "3 eilutė: " + findings.all[0].text);
+  ASSERT_EQ(console.messages.size(), 1u);
+  EXPECT_EQ(console.messages[0].icon, MessageIcon::Information);
+
+  FakeSystem both;
+  both.files["/in/a.mokesis"] = input + paymentLine(goodPaymentWith({{1, "X"}, {21, "0"}}));
+  EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis"));
+  ASSERT_EQ(both.messages.size(), 1u);
+  EXPECT_TRUE(both.messages[0].text.ends_with("Pataisykite mokėjimų failą ir formuokite iš naujo:\n"
+                                              "4 eilutė, 21 laukas: Suma lygi nuliui. Įrašykite sumą centais.\n"
+                                              "Be to, prieš siųsdami failą patikrinkite:\n"
+                                              "3 eilutė: " + findings.all[0].text))
+      << both.messages[0].text;
+}
+
 // The box lists 15 findings and counts the rest.
 TEST(Mokesis2Sepa, ListsFifteenFindingsAndCountsTheRest) {
   FakeSystem system;
   std::string input;
-  for (int i = 0; i < 20; ++i) input += paymentLine(goodPaymentWith({{21, "0"}}));
+  for (int i = 0; i < 20; ++i) {
+    const std::string identifier = "DOK-" + std::to_string(i);  // not the same payment twice
+    input += paymentLine(goodPaymentWith({{1, identifier}, {21, "0"}}));
+  }
   system.files["/in/a.mokesis"] = input;
   EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis"));
   ASSERT_EQ(system.messages.size(), 1u);
@@ -407,11 +453,11 @@ TEST(Mokesis2Sepa, AFailedWriteOutranksTheFindings) {
     FakeSystem system;
     system.files["/in/a.mokesis"] = paymentLine(goodPaymentWith({{21, "0"}}));
     system.writeStatus = WriteStatus::CannotCreate;
-    std::vector<Finding> findings;
+    FindingList findings;
     EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, console ? &findings : nullptr));
     ASSERT_EQ(system.messages.size(), 1u);
     EXPECT_EQ(system.messages[0].text, std::string(kWriteFailed) + "/in/a.xml");
-    EXPECT_EQ(findings.size(), console ? 1u : 0u);
+    EXPECT_EQ(findings.all.size(), console ? 1u : 0u);
   }
 }
 
@@ -421,12 +467,13 @@ TEST(Mokesis2Sepa, ChecksWithoutWriting) {
   FakeSystem system;
   system.files["/in/a.mokesis"] = paymentLine(goodPaymentWith({{22, "USD"}}));
   system.files["/in/good.xml"] = paymentLine(goodPayment());  // an input named .xml can be checked
-  std::vector<Finding> findings;
+  FindingList findings;
   EXPECT_TRUE(checkPaymentFile("/in/a.mokesis", kPain001v03, findings));
-  ASSERT_EQ(findings.size(), 1u);
-  EXPECT_EQ(findings[0].field, 22u);
+  ASSERT_EQ(findings.all.size(), 1u);
+  EXPECT_EQ(findings.all[0].field, 22u);
+  findings.all.clear();
   EXPECT_TRUE(checkPaymentFile("/in/good.xml", kPain001v03, findings));
-  EXPECT_TRUE(findings.empty());
+  EXPECT_TRUE(findings.all.empty());
   EXPECT_FALSE(checkPaymentFile("/in/missing.mokesis", kPain001v03, findings));
   EXPECT_FALSE(checkPaymentFile("  ", kPain001v03, findings));
 

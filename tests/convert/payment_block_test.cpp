@@ -1,5 +1,6 @@
 // The PmtInf block and the group header: what each payment field becomes.
 
+#include "convert/finding_list.h"
 #include "convert/payment_block.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ std::string crlf(std::string_view text) {
 std::string blockOf(const std::map<int, std::string_view>& fields, const MessageFormat& format = kPain001v03) {
   FakeSystem system;
   system.files["/in/p.mokesis"] = paymentLine(fields);
-  std::vector<Finding> findings;  // written whatever the bank check finds
+  FindingList findings;  // written whatever the bank check finds
   EXPECT_TRUE(MOKESIS2SEPA("/in/p.mokesis", format, &findings));
   const std::string& out = system.files["/in/p.xml"];
   const std::size_t begin = out.find("    <PmtInf>\r\n");

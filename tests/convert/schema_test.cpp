@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "convert/finding_list.h"
 #include "convert/mokesis2sepa.h"
 #include "fake_system.h"
 #include "payment_text.h"
@@ -26,7 +27,7 @@ std::string readFile(const std::filesystem::path& path) {
 std::string convert(const std::string& input, const MessageFormat& format) {
   FakeSystem system;
   system.files["/in/a.mokesis"] = input;
-  std::vector<Finding> findings;  // written whatever the bank check finds
+  FindingList findings;  // written whatever the bank check finds
   EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis", format, &findings));
   return system.files["/in/a.xml"];
 }

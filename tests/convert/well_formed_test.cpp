@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "convert/finding_list.h"
 #include "convert/mokesis2sepa.h"
 #include "fake_system.h"
 #include "xml_check.h"
@@ -52,7 +53,7 @@ TEST(WellFormed, AnyInputBytesGiveWellFormedXml) {
     for (const MessageFormat* format : messageFormats()) {
       FakeSystem system;
       system.files["/in/r.mokesis"] = input;
-      std::vector<Finding> findings;  // written whatever the bank check finds
+      FindingList findings;  // written whatever the bank check finds
       if (!MOKESIS2SEPA("/in/r.mokesis", *format, &findings)) continue;
       ++converted;
       const std::string& document = system.files["/in/r.xml"];

@@ -439,6 +439,101 @@ void convertWithFindings(const Setup& setup) {
   check(program.waitExit() == 0, "the dialog closes after OK, exit code 0");
 }
 
+const std::wstring kCheckBeforeSending =
+    L"Bankas fail\u0105 priims, ta\u010Diau prie\u0161 si\u0173sdami j\u012F patikrinkite:";
+const std::wstring kCheckAlso = L"Be to, prie\u0161 si\u0173sdami fail\u0105 patikrinkite:";
+const std::wstring kDuplicate = L"4 eilut\u0117: Toks pat mok\u0117jimas kaip 2 eilut\u0117je (";
+const std::wstring kLostFields = L"5 eilut\u0117: Eilut\u0117je 24 laukai, o mok\u0117jimo eilutei reikia 25, ";
+const std::wstring kZeroAmount = L"6 eilut\u0117, 21 laukas: Suma lygi nuliui. \u012Era\u0161ykite sum\u0105 centais.";
+
+// The fixture's payment file with its first payment again (line 4) and a
+// copy of it that lost its last field (line 5): the bank takes the file,
+// but a payment is doubled and one is lost. With `refused`, a sixth line
+// whose amount is zero, which the bank refuses.
+std::string paymentsWithCautions(const std::string& payments, bool refused) {
+  const std::size_t first = payments.find("\r\n") + 2;
+  const std::string line = payments.substr(first, payments.find("\r\n", first) + 2 - first);
+  std::string bytes = payments + line + line.substr(0, line.rfind('\t')) + "\r\n";
+  if (refused) {
+    std::string zero = line;
+    zero.replace(zero.find("DOK001"), 6, "DOK009");
+    std::size_t field = 0;
+    for (int tabs = 0; tabs < 20; ++tabs) field = zero.find('\t', field) + 1;
+    zero.replace(field, zero.find('\t', field) - field, "0");
+    bytes += zero;
+  }
+  return bytes;
+}
+
+// The lines of the box that comes after converting: checked, screenshot
+// saved, OK pressed.
+std::vector<std::wstring> answerReview(const Program& program, const std::wstring& screenshot, std::string_view what) {
+  HWND box = program.waitDialog(kMessageCaption);
+  if (!check(box != nullptr, std::string(what) + ": a message box appears")) return {};
+  const std::vector<std::wstring> lines = linesOf(text(GetDlgItem(box, kMessageText)));
+  check((GetWindowLongW(box, GWL_STYLE) & WS_VISIBLE) != 0, std::string(what) + ": it shows");
+  RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(500);
+  check(saveScreenshot(box, screenshot), std::string(what) + ": screenshot saved");
+  press(GetDlgItem(box, IDOK));
+  check(waitUntil([&] { return !IsWindow(box); }), std::string(what) + ": OK closes it");
+  return lines;
+}
+
+// Cautions alone: the file is written, and instead of the confirmation a
+// warning asks to check what follows before sending it; the dialog stays
+// open. A refusal among them: the bank's refusal first, the cautions after.
+// pervedra-cli.exe says the same with exit codes 4 and 3.
+void convertWithCautions(const Setup& setup, const std::wstring& cli) {
+  setStoredFormat(std::nullopt);
+  const std::wstring input = setup.work + L"\\\u012Fsp\u0117jimai.mokesis", output = setup.work + L"\\\u012Fsp\u0117jimai.xml";
+  std::string payments;
+  if (!check(readFile(setup.fixtures + L"\\birzelis.mokesis", payments) &&
+                 writeFile(input, paymentsWithCautions(payments, false)),
+             "fixtures in place")) {
+    return;
+  }
+  DeleteFileW(output.c_str());
+  Program program(setup.exe, L"\"" + input + L"\"", setup.work);
+  HWND dialog = program.waitDialog(kCaption);
+  if (!check(dialog != nullptr, "the dialog opens")) return;
+
+  press(GetDlgItem(dialog, kConvert));
+  std::vector<std::wstring> lines = answerReview(program, setup.work + L"\\cautions.bmp", "cautions alone");
+  if (check(lines.size() == 5, "cautions alone: the confirmation, the request to check and two cautions")) {
+    checkEqual(lines[0], L"Sukurtas LITAS-ESIS acc failas", "it says the file was written");
+    checkEqual(lines[1], output, "with the output path");
+    checkEqual(lines[2], kCheckBeforeSending, "and asks to check it before sending it");
+    check(lines[3].starts_with(kDuplicate), "the doubled payment, naming the first");
+    check(lines[4].starts_with(kLostFields), "the line that lost a field");
+  }
+  check(IsWindow(dialog) && program.running(), "the dialog stays open");
+  std::string written;
+  check(readFile(output, written) && written.starts_with("\xEF\xBB\xBF<?xml "), "the XML file is written");
+
+  // A refusal as well: it comes first, the cautions after it.
+  writeFile(input, paymentsWithCautions(payments, true));
+  press(GetDlgItem(dialog, kConvert));
+  lines = answerReview(program, setup.work + L"\\refusals-and-cautions.bmp", "a refusal and cautions");
+  if (check(lines.size() == 7, "a refusal and cautions: the confirmation, the refusal, then the cautions")) {
+    checkEqual(lines[2], kBankRefuses, "the bank will refuse the file");
+    checkEqual(lines[3], kZeroAmount, "the refusal");
+    checkEqual(lines[4], kCheckAlso, "then the cautions, under their own line");
+    check(lines[5].starts_with(kDuplicate) && lines[6].starts_with(kLostFields), "the two cautions");
+  }
+  check(IsWindow(dialog) && program.running(), "the dialog stays open again");
+  PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  check(program.waitExit() == 0, "the close box ends the program with exit code 0");
+
+  // The console program: cautions alone end with 4, a refusal with 3.
+  writeFile(input, paymentsWithCautions(payments, false));
+  Program cautions(cli, L"\"" + input + L"\"", setup.work);
+  check(cautions.waitExit() == 4, "pervedra-cli.exe: cautions alone, exit code 4");
+  writeFile(input, paymentsWithCautions(payments, true));
+  Program refusal(cli, L"--check \"" + input + L"\"", setup.work);
+  check(refusal.waitExit() == 3, "pervedra-cli.exe --check: a refusal, exit code 3");
+}
+
 // A file that is not a payment file, then a missing one: the second warning,
 // the dialog stays with the same path. Alt+F4 ends it.
 void notPayment(const Setup& setup) {
@@ -823,6 +918,7 @@ int main(int argc, char** argv) {
       {"convert-cyrillic", [&] { convertFile(setup, L"\u041F\u043B\u0430\u0442\u0435\u0436\u0438"); }},
       {"not-payment", [&] { notPayment(setup); }},
       {"convert-findings", [&] { convertWithFindings(setup); }},
+      {"convert-cautions", [&] { convertWithCautions(setup, argc > 5 ? windowsPath(argv[5]) : L""); }},
       {"browse", [&] { browse(setup); }},
       {"format", [&] { formatChoice(setup); }},
       {"failure", [&] { failure(setup, argc > 5 ? argv[5] : "MOKESIS2SEPA", argc > 6 && argv[6] == std::string("long-line")); }},

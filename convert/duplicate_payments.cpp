@@ -1,0 +1,224 @@
+#include "convert/duplicate_payments.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+#include "convert/field_reading.h"
+#include "convert/payment_block.h"
+#include "convert/written_text.h"
+#include "sepa/sepatxt.h"
+#include "xml/xmltext.h"
+
+namespace pervedra {
+namespace {
+
+// Where the parts of a key go: the text, or the hash.
+class Key {
+ public:
+  virtual void add(std::string_view part) = 0;
+  // A part of a field as XMLTEXT would write it.
+  virtual void addWritten(std::string_view part) = 0;
+  // A part that only samples count in the hash.
+  virtual void addSampled(std::string_view part, bool written) = 0;
+  // The tab between two parts.
+  virtual void separate() = 0;
+
+ protected:
+  ~Key() = default;
+};
+
+// The key as a text, for the comparison in full.
+class KeyText final : public Key {
+ public:
+  void add(std::string_view part) override { text_.append(part); }
+  void addWritten(std::string_view part) override {
+    for (char c : part) text_.push_back(writtenCharacter(c));
+  }
+  void addSampled(std::string_view part, bool written) override { written ? addWritten(part) : add(part); }
+  void separate() override { text_.push_back('\t'); }
+  std::string take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
+// Whether one of the eight bytes of `word` is below 20, a control byte that
+// XMLTEXT writes as "?" (bytes of 80 and above never count).
+constexpr bool holdsControlByte(std::uint64_t word) {
+  return ((word - 0x2020202020202020) & ~word & 0x8080808080808080) != 0;
+}
+
+// The key's hash, fed the same parts without building the text, eight
+// bytes at a time: equal keys are equal part by part, as the tabs between
+// the fields part them. It only picks the candidates, which are then
+// compared in full.
+class KeyHash final : public Key {
+ public:
+  void add(std::string_view part) override { addPart(part, false); }
+  void addWritten(std::string_view part) override { addPart(part, true); }
+  // The parts that seldom tell two payments of a file apart (the debtor's
+  // account, the currency) or are long (the reference, the purpose) count
+  // by their length and their first and last eight bytes only: equal keys
+  // still hash alike, and the rare lines whose hashes match are compared in full.
+  void addSampled(std::string_view part, bool written) override {
+    if (part.size() <= 16) return addPart(part, written);
+    mix(tailWord(part.substr(0, 8), written) ^ (std::uint64_t{part.size()} << 56));
+    mix(tailWord(part.substr(part.size() - 8), written));
+  }
+  // The tabs between the parts: the same in every key.
+  void separate() override {}
+  std::uint64_t value() const { return hash_ ^ (hash_ >> 29); }
+
+ private:
+  void addPart(std::string_view part, bool written) {
+    std::size_t i = 0;
+    for (; i + 8 <= part.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, part.data() + i, 8);
+      // A load gives the bytes in the order the shifts give them only on a
+      // little-endian machine.
+      if (std::endian::native != std::endian::little || (written && holdsControlByte(word)))
+        word = tailWord(part.substr(i, 8), written);
+      mix(word);
+    }
+    mix(tailWord(part.substr(i), written) ^ (std::uint64_t{part.size()} << 56));
+  }
+  // Up to eight bytes in one word, byte n shifted by 8 n, control bytes as written.
+  static std::uint64_t tailWord(std::string_view bytes, bool written) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      char c = bytes[i];
+      if (written && static_cast<unsigned char>(c) < 0x20) c = writtenCharacter(c);
+      word |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * i);
+    }
+    return word;
+  }
+  void mix(std::uint64_t word) {
+    hash_ = (hash_ ^ word) * 0x9E3779B97F4A7C15;
+    hash_ ^= hash_ >> 32;
+  }
+  std::uint64_t hash_ = 0x243F6A8885A308D3;
+};
+
+bool isDigits(std::string_view text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return !text.empty();
+}
+
+// The amount's decimal text as the conversion writes it, in one part. Cents
+// of digits alone, the usual amount, give it without the decimal
+// arithmetic: 0000185000 -> 1850.00, 5 -> 0.05.
+void addAmount(Key& key, std::string_view field) {
+  const std::size_t first = field.find_first_not_of(' ');
+  const std::string_view trimmed =
+      first == std::string_view::npos ? std::string_view() : field.substr(first, field.find_last_not_of(' ') - first + 1);
+  if (!isDigits(trimmed) || trimmed.size() > 64) {
+    key.add(amountText(readAmount(field)));
+    return;
+  }
+  const std::string_view cents = trimmed.substr(std::min(trimmed.find_first_not_of('0'), trimmed.size()));
+  char text[68];
+  std::size_t size = 0;
+  const std::string_view whole = cents.size() > 2 ? cents.substr(0, cents.size() - 2) : "0";
+  whole.copy(text, whole.size());
+  size += whole.size();
+  text[size++] = '.';
+  if (cents.size() < 2) text[size++] = '0';
+  if (cents.empty()) text[size++] = '0';
+  const std::string_view hundredths = cents.substr(cents.size() < 2 ? 0 : cents.size() - 2);
+  hundredths.copy(text + size, hundredths.size());
+  size += hundredths.size();
+  key.add(std::string_view(text, size));
+}
+
+// The seven fields as written, parted by tabs (no field holds one). One
+// definition for the text and the hash: equal texts are equal part by part.
+void addKey(Key& key, const PaymentLine& line) {
+  // The payment identifier, normalised and cut. One already in the SEPA
+  // set, the usual one, is its own normal form.
+  const std::string_view identifier = line.field(1);
+  if (isSepaTextAsItStands(identifier)) {
+    key.addWritten(writtenPart(identifier, 35));
+  } else {
+    key.add(writtenText(identifier, 35, Normalisation::Sepa));
+  }
+  key.separate();
+  key.addSampled(writtenPart(line.field(5)), true);
+  key.separate();
+  key.addWritten(writtenPart(line.field(13)));
+  key.separate();
+  addAmount(key, line.field(21));
+  key.separate();
+  if (isEmptyField(line.field(22))) {
+    key.addSampled("EUR", false);
+  } else {
+    key.addSampled(writtenPart(line.field(22)), true);
+  }
+  key.separate();
+  if (!isEmptyField(line.field(23))) {
+    key.addSampled(writtenPart(line.field(23), 35), true);
+  } else if (isEmptyField(line.field(24))) {
+    key.separate();
+    key.addSampled(".", false);  // no reference and no purpose: "." is written
+  } else {
+    key.separate();
+    key.addSampled(writtenPart(line.field(24), 140), true);
+  }
+}
+
+}  // namespace
+
+std::string duplicateKeyOf(const PaymentLine& line) {
+  KeyText key;
+  addKey(key, line);
+  return key.take();
+}
+
+DuplicatePayments::DuplicatePayments(const PaymentFile& file) : file_(file) {
+  // Sized once for the lines a payment file of this size usually holds
+  // (some 200 bytes a line): growing step by step costs more than the room.
+  const std::size_t expected = file.bytes().size() / 128;
+  places_.reserve(expected);
+  slots_.resize(std::bit_ceil(std::max<std::size_t>(1024, 2 * expected)));
+}
+
+DuplicatePayments::Probe DuplicatePayments::prepare(const PaymentLine& line) {
+  if (2 * (places_.size() + 1) > slots_.size()) grow();
+  KeyHash key;
+  addKey(key, line);
+  const auto check = static_cast<std::uint32_t>(key.value());
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(&slots_[check & (slots_.size() - 1)]);
+#endif
+  return {&line, check};
+}
+
+std::size_t DuplicatePayments::earlierCopyOf(const Probe& probe) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = probe.check & mask;
+  for (; slots_[at].place != 0; at = (at + 1) & mask) {
+    if (slots_[at].check != probe.check) continue;
+    const Place& earlier = places_[slots_[at].place - 1];
+    if (duplicateKeyOf(file_.lineAt(earlier.offset, earlier.line)) == duplicateKeyOf(*probe.line)) return earlier.line;
+  }
+  places_.push_back({file_.offsetOf(*probe.line), probe.line->fileLine()});
+  slots_[at] = {probe.check, static_cast<std::uint32_t>(places_.size())};
+  return 0;
+}
+
+void DuplicatePayments::grow() {
+  std::vector<Slot> old(2 * slots_.size());
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.place == 0) continue;
+    std::size_t at = slot.check & mask;
+    while (slots_[at].place != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
+
+}  // namespace pervedra
