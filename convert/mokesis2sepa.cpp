@@ -53,6 +53,25 @@ bool hasPayments(const std::filesystem::path& path, const PaymentFile& lines) {
   return false;
 }
 
+// Hands each finding to the caller's sink and to the summary, which an
+// error report shows among the conversion's locals.
+class BothSinks final : public FindingSink {
+ public:
+  BothSinks(FindingSink& first, FindingSink& second) : first_(first), second_(second) {}
+  void take(const Finding& finding) override {
+    first_.take(finding);
+    second_.take(finding);
+  }
+  void finished() override {
+    first_.finished();
+    second_.finished();
+  }
+
+ private:
+  FindingSink& first_;
+  FindingSink& second_;
+};
+
 }  // namespace
 
 bool checkPaymentFile(const std::filesystem::path& path, const MessageFormat& format, FindingSink& findings,
@@ -70,7 +89,7 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format
   BatchTotals totals, expected;
   std::filesystem::path output;
   FindingSummary found;
-  Frame frame(here, "MOKESIS2SEPA", {path, format}, {totals, output, expected});
+  Frame frame(here, "MOKESIS2SEPA", {path, format}, {totals, output, expected, found});
   const PaymentFile lines = MOKESISLINES(path);
   frame.local(lines);
   if (!hasPayments(path, lines)) return false;
@@ -80,7 +99,12 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format
     tell(kCannotOverwriteInput, path, MessageIcon::Warning);
     return false;
   }
-  checkPayments(lines, format, findings ? *findings : found);
+  if (findings) {
+    BothSinks both(*findings, found);
+    checkPayments(lines, format, both);
+  } else {
+    checkPayments(lines, format, found);
+  }
 
   // The group header stands before the blocks, so its totals come from a
   // first pass over the lines; the document then goes to the file block by
@@ -102,7 +126,7 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format
     tell(kWriteFailed, output, MessageIcon::Warning);
     return false;
   }
-  if (!found.empty()) {
+  if (!found.empty() && !findings) {
     currentSystem().showMessage(cp1257ToUtf8(kCaption), found.message(twoLines(kCreated, output)), MessageIcon::Warning);
     return false;
   }
