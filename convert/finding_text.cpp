@@ -1,5 +1,6 @@
 #include "convert/finding_text.h"
 
+#include "convert/finding_list.h"
 #include "convert/lithuanian_count.h"
 
 namespace pervedra {
@@ -59,6 +60,12 @@ std::string FindingSummary::message(std::string_view confirmationUtf8) const {
     text.append(".");
   }
   return text;
+}
+
+void writeValueText(ValueTextWriter& out, const FindingSummary& summary) {
+  writeValueText(out, summary.refusals_.first);
+  out.append(", ");
+  writeValueText(out, summary.cautions_.first);
 }
 
 }  // namespace pervedra

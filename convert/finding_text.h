@@ -34,6 +34,8 @@ class FindingSummary final : public FindingSink {
   // cautions alone, that it should be checked before it is sent; then the
   // first findings one a line, refusals before cautions, and how many more.
   std::string message(std::string_view confirmationUtf8) const;
+  // In an error report: the first findings of each kind.
+  friend void writeValueText(ValueTextWriter& out, const FindingSummary& summary);
 
  private:
   struct Kind {

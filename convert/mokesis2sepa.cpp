@@ -52,6 +52,25 @@ bool hasPayments(const std::filesystem::path& path, const PaymentFile& lines) {
   return false;
 }
 
+// Hands each finding to the caller's sink and to the summary, which an
+// error report shows among the conversion's locals.
+class BothSinks final : public FindingSink {
+ public:
+  BothSinks(FindingSink& first, FindingSink& second) : first_(first), second_(second) {}
+  void take(const Finding& finding) override {
+    first_.take(finding);
+    second_.take(finding);
+  }
+  void finished() override {
+    first_.finished();
+    second_.finished();
+  }
+
+ private:
+  FindingSink& first_;
+  FindingSink& second_;
+};
+
 }  // namespace
 
 bool checkPaymentFile(const std::filesystem::path& path, const MessageFormat& format, FindingSink& findings,
@@ -69,7 +88,7 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format
   BatchTotals totals, expected;
   std::filesystem::path output;
   FindingSummary found;
-  Frame frame(here, "MOKESIS2SEPA", {path, format}, {totals, output, expected});
+  Frame frame(here, "MOKESIS2SEPA", {path, format}, {totals, output, expected, found});
   const PaymentFile lines = MOKESISLINES(path);
   frame.local(lines);
   if (!hasPayments(path, lines)) return false;
@@ -83,7 +102,12 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format
   // the lines also counts and sums them. The document then goes to the file
   // block by block. The file replaces the target only when complete: a
   // failure leaves no partial file and the old one intact.
-  checkPayments(lines, format, findings ? *findings : found, &expected);
+  if (findings) {
+    BothSinks both(*findings, found);
+    checkPayments(lines, format, both, &expected);
+  } else {
+    checkPayments(lines, format, found, &expected);
+  }
   const std::unique_ptr<OutputFile> file = currentSystem().beginOutputFile(output);
   DocumentText document(*file, format);
   bool written = document.begin(expected);
@@ -93,7 +117,7 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format
     tell(kWriteFailed, output, MessageIcon::Warning);
     return false;
   }
-  if (!found.empty()) {
+  if (!found.empty() && !findings) {
     currentSystem().showMessage(cp1257ToUtf8(kCaption), found.message(twoLines(kCreated, output)), MessageIcon::Warning);
     return false;
   }
