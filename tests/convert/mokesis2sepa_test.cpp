@@ -324,7 +324,8 @@ TEST(Mokesis2Sepa, HeaderIsStampedAfterTheLastBlock) {
     SCOPED_TRACE(format->name);
     TickingSystem system;
     std::string input;
-    for (int i = 0; i < 3000; ++i) input += paymentLine(goodPaymentWith({{21, "100"}}));
+    // Each its own document number: the same payment twice draws a caution.
+    for (int i = 0; i < 3000; ++i) input += paymentLine(goodPaymentWith({{1, "SF-" + std::to_string(i)}, {21, "100"}}));
     system.files["/in/a.mokesis"] = input;
     ASSERT_TRUE(MOKESIS2SEPA("/in/a.mokesis", *format));
     const std::string& xml = system.files["/in/a.xml"];

@@ -49,7 +49,7 @@ fail() {
 # A payment file of N lines (25 fields each, Windows-1257, CR LF).
 payments() {
   LC_ALL=C awk -v n="$1" 'BEGIN { for (i = 1; i <= n; i++)
-    printf "DOC%07d\t\t20261215\t\tLT107300010000000000\tUAB \320iaur\353s %d\t300000000\tHABALT22XXX\t\t\t\t\tLT107044060000000000\tOna Kazlauskien\353\t100000000\t\t\t\t\t\t%d\tEUR\t\tS\340skaita Nr. %d\t\r\n", i, i, i * 101, i }'
+    printf "DOC%07d\t\t20261215\t\tLT577300010000000000\tUAB \320iaur\353s %d\t300000000\tHABALT22XXX\t\t\t\t\tLT277044060000000000\tOna Kazlauskien\353\t100000000\t\t\t\t\t\t%d\tEUR\t\tS\340skaita Nr. %d\t\r\n", i, i, i * 101, i }'
 }
 
 # The bytes a file holds, as a checksum; "none" when it does not exist.
