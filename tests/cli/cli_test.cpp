@@ -253,12 +253,13 @@ TEST_F(CliTest, FilesOfOneCallNeverShareAnIdentifier) {
     const std::vector<std::string> message = valuesOf(xml, "MsgId"), payments = valuesOf(xml, "PmtInfId");
     ASSERT_EQ(message.size(), 1u) << "file " << i;
     ASSERT_EQ(payments.size(), 1u) << "file " << i;
-    // The form stays: 17 digits of time; the header's stamp is taken first,
-    // then each payment's, followed by its count.
+    // The form stays: 17 digits of time; each payment's stamp is taken as
+    // its block is written, followed by its count, and the header's after
+    // the last block.
     EXPECT_EQ(message[0].size(), 17u);
     EXPECT_EQ(payments[0].size(), 22u);
     EXPECT_EQ(payments[0].substr(17), "00001");
-    EXPECT_LE(message[0], payments[0].substr(0, 17));
+    EXPECT_GE(message[0], payments[0].substr(0, 17));
     messageIds.insert(message[0]);
     paymentIds.insert(payments[0]);
   }
