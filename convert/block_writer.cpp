@@ -1,5 +1,7 @@
 #include "convert/block_writer.h"
 
+#include <cstring>
+
 #include "convert/payment_block.h"
 #include "errors/frame.h"
 #include "errors/raise.h"
@@ -16,6 +18,14 @@ std::string_view elementBefore(std::string_view markup) {
   if (open == std::string_view::npos) return {};
   const std::string_view tag = markup.substr(open + 1);
   return tag.substr(0, tag.find_first_of(" >"));
+}
+
+// Copies `n` bytes of fixed text in runs of 16: the source has kFixedSlack
+// bytes of padding past its end and the room as much past the copy.
+char* copyFixed(char* to, const char* from, std::size_t n) {
+  constexpr std::size_t kRun = BlockTemplate::kFixedSlack;
+  for (std::size_t done = 0; done < n; done += kRun) std::memcpy(to + done, from + done, kRun);
+  return to + n;
 }
 
 void raiseTemplateError(const char* description, std::uint32_t shape) {
@@ -52,17 +62,47 @@ BlockTemplate::BlockTemplate(std::uint32_t shape, const MessageFormat& format, H
     from = at + 2;
   }
   text_.append(marked, from);
+  fixedSize_ = text_.size();
+  // Padding, so that copyFixed may read whole runs of 16 bytes past the end.
+  text_.append(kFixedSlack, '\0');
   // The element names point into text_, now that it no longer grows.
   for (Piece& piece : pieces_) piece.element = elementBefore(std::string_view(text_).substr(0, piece.fixedEnd));
 }
 
 void BlockTemplate::write(TextBuffer& out, const BlockParts& parts, std::string_view& element) const {
-  const std::string_view text = text_;
+  // Room for the whole block is made once: the fixed text, copied 16 bytes
+  // at a time, and each value at its widest escaped. A block with a huge
+  // value goes a value at a time instead, so that the room asked for stays small.
+  std::size_t valueBytes = 0;
+  for (const Piece& piece : pieces_) valueBytes += parts.slot(piece.slot).text.size();
+  if (valueBytes > kLargeValues) {
+    writeLarge(out, parts, element);
+    return;
+  }
+  char* const start = out.room(text_.size() + kFixedSlack * (pieces_.size() + 1) + escapedRoom(valueBytes) +
+                               pieces_.size() * escapedRoom(0));
+  char* to = start;
+  const char* const fixed = text_.data();
+  std::size_t from = 0;
+  for (const Piece& piece : pieces_) {
+    to = copyFixed(to, fixed + from, piece.fixedEnd - from);
+    element = piece.element;
+    // As XMLTEXT writes a text with its length limit: cut, trimmed, escaped, in UTF-8.
+    const SlotText& slot = parts.slot(piece.slot);
+    to = escapeInto(to, writtenPart(slot.text, slot.limit), true);
+    from = piece.fixedEnd;
+  }
+  element = {};
+  to = copyFixed(to, fixed + from, fixedSize_ - from);
+  out.advance(static_cast<std::size_t>(to - start));
+}
+
+void BlockTemplate::writeLarge(TextBuffer& out, const BlockParts& parts, std::string_view& element) const {
+  const std::string_view text = std::string_view(text_).substr(0, fixedSize_);
   std::size_t from = 0;
   for (const Piece& piece : pieces_) {
     out.append(text.substr(from, piece.fixedEnd - from));
     element = piece.element;
-    // As XMLTEXT writes a text with its length limit: cut, trimmed, escaped, in UTF-8.
     const SlotText& slot = parts.slot(piece.slot);
     appendEscaped(out, writtenPart(slot.text, slot.limit), true);
     from = piece.fixedEnd;

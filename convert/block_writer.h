@@ -42,10 +42,18 @@ class BlockTemplate {
     std::string_view element;  // the name of the element (or attribute's element) of the slot
   };
   const std::vector<Piece>& pieces() const { return pieces_; }
-  const std::string& text() const { return text_; }
+  std::string_view text() const { return std::string_view(text_).substr(0, fixedSize_); }
+
+  // The padding after the fixed texts and the unit of their copy.
+  static constexpr std::size_t kFixedSlack = 16;
+  // Values of more bytes than this in one block are written one at a time.
+  static constexpr std::size_t kLargeValues = 64 * 1024;
 
  private:
-  std::string text_;  // every fixed text, one after another
+  void writeLarge(TextBuffer& out, const BlockParts& parts, std::string_view& element) const;
+
+  std::string text_;  // every fixed text, one after another, then kFixedSlack bytes of padding
+  std::size_t fixedSize_ = 0;
   std::vector<Piece> pieces_;
 };
 

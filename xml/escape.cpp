@@ -59,8 +59,9 @@ constexpr Table makeTable(bool toUtf8) {
 constexpr Table kToUtf8 = makeTable(true);
 constexpr Table kKeepEncoding = makeTable(false);
 
-// The most one byte becomes ("&apos;", "&quot;"), and the slack of an 8-byte row.
-constexpr std::size_t kWidest = 6, kRowSlack = sizeof(Row);
+// escapedRoom() holds the most one byte becomes ("&apos;", "&quot;"), the
+// slack of an 8-byte row and that of a 16-byte store.
+static_assert(escapedRoom(0) >= sizeof(Row) + 16 && escapedRoom(1) - escapedRoom(0) >= 6);
 
 #ifdef PERVEDRA_ESCAPE_SSE2
 constexpr std::size_t kStride = 16;
@@ -100,9 +101,93 @@ inline char* putRow(char* to, const Table& table, unsigned char c) {
   return to + table[c].size;
 }
 
+#ifdef PERVEDRA_ESCAPE_SSE2
+inline void copy16(char* to, const char* from) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+}
+
+// Copies `n` < 16 bytes without a library call: two overlapping moves of
+// the widest size that fits.
+inline void copyShort(char* to, const char* from, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+// The last `n` < 16 bytes of a text: reading 16 bytes at `from` could run
+// past the text's memory, so they are escaped from a copy of 32 bytes, 16 at
+// a time from after each flagged byte.
+inline char* escapeTail(char* to, const char* from, std::size_t n, const Table& table) {
+  alignas(16) char copy[32];
+  _mm_store_si128(reinterpret_cast<__m128i*>(copy), _mm_setzero_si128());
+  _mm_store_si128(reinterpret_cast<__m128i*>(copy + 16), _mm_setzero_si128());
+  copyShort(copy, from, n);
+  unsigned flagged = unplainBytes(copy) & ((1u << n) - 1);
+  std::size_t done = 0;
+  while (flagged != 0) {
+    const std::size_t at = static_cast<std::size_t>(std::countr_zero(flagged));
+    copy16(to, copy + done);  // the plain bytes before `at`, and some room
+    to += at - done;
+    to = putRow(to, table, static_cast<unsigned char>(copy[at]));
+    done = at + 1;
+    flagged &= flagged - 1;
+  }
+  copy16(to, copy + done);
+  return to + (n - done);
+}
+#endif
+
+char* escapeWith(char* to, std::string_view text, const Table& table) {
+  const char* from = text.data();
+  const char* const end = from + text.size();
+  while (static_cast<std::size_t>(end - from) >= kStride) {
+    const auto flagged = unplainBytes(from);
+    std::memcpy(to, from, kStride);  // room for it either way; only plain bytes count
+    if (flagged == 0) {
+      from += kStride;
+      to += kStride;
+      continue;
+    }
+#ifdef PERVEDRA_ESCAPE_SSE2
+    // The plain bytes before the first flagged one are in place already.
+    const unsigned plain = static_cast<unsigned>(std::countr_zero(flagged));
+    from += plain;
+    to += plain;
+    to = putRow(to, table, static_cast<unsigned char>(*from++));
+#else
+    for (const char* stop = from + kStride; from < stop; ++from)
+      to = putRow(to, table, static_cast<unsigned char>(*from));
+#endif
+  }
+#ifdef PERVEDRA_ESCAPE_SSE2
+  return escapeTail(to, from, static_cast<std::size_t>(end - from), table);
+#else
+  while (from < end) to = putRow(to, table, static_cast<unsigned char>(*from++));
+  return to;
+#endif
+}
+
 }  // namespace
 
 bool isControlByte(unsigned char byte) { return isControl(byte); }
+
+char* escapeInto(char* to, std::string_view text, bool toUtf8) {
+  return escapeWith(to, text, toUtf8 ? kToUtf8 : kKeepEncoding);
+}
 
 void appendEscaped(TextBuffer& out, std::string_view text, bool toUtf8) {
   const Table& table = toUtf8 ? kToUtf8 : kKeepEncoding;
@@ -111,31 +196,8 @@ void appendEscaped(TextBuffer& out, std::string_view text, bool toUtf8) {
   while (!text.empty()) {
     const std::string_view piece = text.substr(0, kPiece);
     text.remove_prefix(piece.size());
-    char* const start = out.room(piece.size() * kWidest + kRowSlack + kStride);
-    char* to = start;
-    const char* from = piece.data();
-    const char* const end = from + piece.size();
-    while (static_cast<std::size_t>(end - from) >= kStride) {
-      const auto flagged = unplainBytes(from);
-      std::memcpy(to, from, kStride);  // room for it either way; only plain bytes count
-      if (flagged == 0) {
-        from += kStride;
-        to += kStride;
-        continue;
-      }
-#ifdef PERVEDRA_ESCAPE_SSE2
-      // The plain bytes before the first flagged one are in place already.
-      const unsigned plain = static_cast<unsigned>(std::countr_zero(flagged));
-      from += plain;
-      to += plain;
-      to = putRow(to, table, static_cast<unsigned char>(*from++));
-#else
-      for (const char* stop = from + kStride; from < stop; ++from)
-        to = putRow(to, table, static_cast<unsigned char>(*from));
-#endif
-    }
-    while (from < end) to = putRow(to, table, static_cast<unsigned char>(*from++));
-    out.advance(static_cast<std::size_t>(to - start));
+    char* const start = out.room(escapedRoom(piece.size()));
+    out.advance(static_cast<std::size_t>(escapeWith(start, piece, table) - start));
   }
 }
 

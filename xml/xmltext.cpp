@@ -30,15 +30,6 @@ const Value kMissing{};
 
 bool isTrimmedAtStart(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// The both-sides trim: space, tab, LF and CR from the start, spaces only from
-// the end, so a trailing tab, LF or CR stays.
-std::string_view trimBothSides(std::string_view text) {
-  std::size_t first = 0;
-  while (first < text.size() && isTrimmedAtStart(text[first])) ++first;
-  std::size_t last = text.size();
-  while (last > first && text[last - 1] == ' ') --last;
-  return text.substr(first, last - first);
-}
 
 // |number| without its fraction, or `cap` when it is larger.
 std::size_t wholePart(const Decimal& number, std::size_t cap) {
@@ -220,8 +211,12 @@ void appendXmlText(TextBuffer& out, const List& args, Here here) {
   appendXmlText(out, value, format, convert, here);
 }
 
-std::string_view writtenPart(std::string_view text, std::size_t limit) {
-  return trimBothSides(limit > 0 ? text.substr(0, limit) : text);
+std::string_view trimBothSides(std::string_view text) {
+  std::size_t first = 0;
+  while (first < text.size() && isTrimmedAtStart(text[first])) ++first;
+  std::size_t last = text.size();
+  while (last > first && text[last - 1] == ' ') --last;
+  return text.substr(first, last - first);
 }
 
 std::string writtenCharacters(std::string_view text, std::size_t limit) {

@@ -38,12 +38,25 @@ void appendXmlText(TextBuffer& out, const List& args, Here here = Here::current(
 // The part of the text `text` that XMLTEXT writes with the length limit
 // `limit` (0: no limit): the first `limit` characters, trimmed as the writer
 // trims. Empty exactly when the element's text is written empty.
-std::string_view writtenPart(std::string_view text, std::size_t limit = 0);
+// Inline, as the block writer asks it of every value: most texts have
+// nothing to trim, which two byte tests tell.
+inline std::string_view writtenPart(std::string_view text, std::size_t limit = 0);
 // The characters XMLTEXT writes for that part, before escaping and
 // conversion: control bytes as "?". Windows-1257, one byte a character, so
 // its size is the written length.
 std::string writtenCharacters(std::string_view text, std::size_t limit = 0);
 // The character XMLTEXT writes for one byte of such a part: a control byte as "?".
 char writtenCharacter(char byte);
+
+// The both-sides trim: space, tab, LF and CR from the start, spaces only
+// from the end, so a trailing tab, LF or CR stays.
+std::string_view trimBothSides(std::string_view text);
+
+inline std::string_view writtenPart(std::string_view text, std::size_t limit) {
+  if (limit > 0 && text.size() > limit) text = text.substr(0, limit);
+  // A first byte above space is not trimmed, nor a last byte other than space.
+  if (text.empty() || (static_cast<unsigned char>(text.front()) > ' ' && text.back() != ' ')) return text;
+  return trimBothSides(text);
+}
 
 }  // namespace pervedra

@@ -73,5 +73,23 @@ TEST(Escape, RandomTextsOfAnyLengthAppendToWhatIsThere) {
   EXPECT_EQ(escaped("", true, "kept"), "kept");
 }
 
+// escapeInto writes into room made once for many texts: it must give what
+// appendEscaped gives and touch nothing past escapedRoom(), even for texts
+// whose every byte grows most, at every length around the 16-byte runs.
+TEST(Escape, IntoRoomStaysWithinEscapedRoom) {
+  constexpr char kUntouched = '\x5A';
+  for (const char widest : {'"', '\'', 'a', '\xE0'}) {
+    for (std::size_t size = 0; size <= 40; ++size) {
+      const std::string text(size, widest);
+      std::string room(escapedRoom(size) + 64, kUntouched);
+      const char* const begin = room.data();
+      const char* end = escapeInto(room.data(), text, true);
+      ASSERT_EQ(std::string(begin, end), expected(text, true)) << "size " << size;
+      ASSERT_EQ(room.find_first_not_of(kUntouched, escapedRoom(size)), std::string::npos)
+          << "written past the room for " << size << " bytes of " << widest;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pervedra
