@@ -57,41 +57,64 @@ constexpr std::array<bool, 256> kKeptAsTheyAre = [] {
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t kWidest = sizeof(Contribution::text);
+
+// Writes what the bytes of `piece` add to a result whose text runs from
+// `start` to `to`, with room for kWidest bytes a byte; returns the new end.
+char* contributeInto(char* to, const char* start, std::string_view piece) {
+  for (unsigned char byte : piece) {
+    // The result never holds "//": the test looks at what was written, so
+    // a run of slashes of any length leaves one.
+    if (byte == '/' && to != start && to[-1] == '/') continue;
+    const Contribution& c = kContributions[byte];
+    std::memcpy(to, c.text, kWidest);
+    to += c.size;
+  }
+  return to;
+}
+
+// The result between `from` and `to` without a leading or a trailing slash:
+// SEPA forbids them, and with no "//" left one byte at each end is all there can be.
+std::string_view withoutEndSlashes(const char* from, const char* to) {
+  if (to != from && *from == '/') ++from;
+  if (to != from && to[-1] == '/') --to;
+  return {from, static_cast<std::size_t>(to - from)};
+}
+
+}  // namespace
+
 void sepaTextInto(std::string& result, std::string_view text, Here here) {
   Frame frame(here, "SEPATXT", {text}, {result});
-  result.clear();
   // Only spaces are trimmed: a trailing tab or line break stays and shows as
   // "?". (A text of spaces only finds npos, and npos + 1 keeps nothing.)
   const std::string_view kept = text.substr(0, text.find_last_not_of(' ') + 1);
-  // Written through a pointer into room for the longest result, four bytes
-  // a byte ("(at)"), made a piece at a time so that a huge field costs its
-  // result and no more; then cut to what was written.
-  constexpr std::size_t kWidest = sizeof(Contribution::text), kPiece = 4096;
+  // A text of a code's or an identifier's length is made on the stack and
+  // copied once, without filling the result's room first.
+  constexpr std::size_t kShort = 256;
+  if (kept.size() <= kShort) {
+    char made[kShort * kWidest];
+    const std::string_view normalised = withoutEndSlashes(made, contributeInto(made, made, kept));
+    result.assign(normalised.data(), normalised.size());
+    return;
+  }
+  // A longer one is written into room for the longest result, made a piece
+  // at a time so that a huge field costs its result and no more; then cut
+  // to what was written.
+  constexpr std::size_t kPiece = 4096;
+  result.clear();
   std::size_t written = 0;
   for (std::size_t at = 0; at < kept.size(); at += kPiece) {
     const std::string_view piece = kept.substr(at, kPiece);
     result.resize(written + piece.size() * kWidest);
     char* const start = result.data();
-    char* to = start + written;
-    for (unsigned char byte : piece) {
-      // The result never holds "//": the test looks at what was written, so
-      // a run of slashes of any length leaves one.
-      if (byte == '/' && to != start && to[-1] == '/') continue;
-      const Contribution& c = kContributions[byte];
-      std::memcpy(to, c.text, kWidest);
-      to += c.size;
-    }
-    written = static_cast<std::size_t>(to - start);
+    written = static_cast<std::size_t>(contributeInto(start + written, start, piece) - start);
   }
-  char* const start = result.data();
-  char* to = start + written;
-  // SEPA forbids a leading or trailing slash; with no "//" left, one byte at
-  // each end is all there can be.
-  const char* from = start;
-  if (to != from && *from == '/') ++from;
-  if (to != from && to[-1] == '/') --to;
-  if (from != start) std::memmove(start, from, static_cast<std::size_t>(to - from));
-  result.resize(static_cast<std::size_t>(to - from));
+  const std::string_view normalised = withoutEndSlashes(result.data(), result.data() + written);
+  const std::size_t lead = static_cast<std::size_t>(normalised.data() - result.data());
+  if (lead != 0) std::memmove(result.data(), normalised.data(), normalised.size());
+  result.resize(normalised.size());
 }
 
 std::string SEPATXT(std::string_view text, Here here) {
