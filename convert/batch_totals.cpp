@@ -1,8 +1,7 @@
 #include "convert/batch_totals.h"
 
-#include <charconv>
-
 #include "convert/field_reading.h"
+#include "value/digits.h"
 
 namespace pervedra {
 
@@ -52,19 +51,22 @@ bool readAmountCents(std::string_view field, long long& cents) {
 std::string amountText(const Decimal& amount) { return toText(roundHalfAway(amount, 2)); }
 
 std::string amountText(long long cents) {
-  // "-0.05": the sign stands before the whole part, which may be zero.
-  char digits[24];
-  const bool negative = cents < 0;
-  const unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
-  char* end = std::to_chars(digits, digits + sizeof digits, magnitude / 100).ptr;
-  const auto fraction = static_cast<unsigned>(magnitude % 100);
-  *end++ = '.';
-  *end++ = static_cast<char>('0' + fraction / 10);
-  *end++ = static_cast<char>('0' + fraction % 10);
   std::string text;
-  if (negative && magnitude != 0) text.push_back('-');
-  text.append(digits, end);
+  amountTextInto(text, cents);
   return text;
+}
+
+void amountTextInto(std::string& text, long long cents) {
+  // "-0.05": the sign stands before the whole part, which may be zero.
+  char digits[kMostDigits + 4];
+  char* end = digits;
+  const unsigned long long magnitude =
+      cents < 0 ? 0ull - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
+  if (cents < 0) *end++ = '-';
+  end = putDigits(end, magnitude / 100);
+  *end++ = '.';
+  end = putTwoDigits(end, static_cast<unsigned>(magnitude % 100));
+  text.assign(digits, end);
 }
 
 }  // namespace pervedra

@@ -57,5 +57,7 @@ bool readAmountCents(std::string_view field, long long& cents);
 std::string amountText(const Decimal& amount);
 // The same for a count of cents.
 std::string amountText(long long cents);
+// The same into `text`, whose room is reused: a writer keeps one from payment to payment.
+void amountTextInto(std::string& text, long long cents);
 
 }  // namespace pervedra

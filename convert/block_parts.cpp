@@ -1,6 +1,7 @@
 #include "convert/block_parts.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "convert/field_reading.h"
 #include "convert/stamp_time.h"
@@ -8,29 +9,37 @@
 #include "errors/frame.h"
 #include "sepa/bic.h"
 #include "sepa/sepatxt.h"
+#include "value/digits.h"
 #include "xml/xmltext.h"
 
 namespace pervedra {
 namespace {
 
-// Appends `value` in decimal, padded with leading zeros to at least `width` digits.
-void appendDigits(std::string& out, long long value, int width) {
+// Writes `value` in decimal at `to`, padded with leading zeros to at least
+// `width` digits; returns the end. Room: kNumberRoom bytes.
+constexpr std::size_t kNumberRoom = kMostDigits + 1;
+char* putNumber(char* to, long long value, int width) {
+  if (value >= 0) return putDigits(to, static_cast<unsigned long long>(value), static_cast<std::size_t>(width));
+  // No clock or date gives a negative field; should one come, its sign
+  // stands among the zeros as it always has: "00-5".
   char digits[48];
   char* start = digits + 24;
-  auto [end, ec] = std::to_chars(start, digits + sizeof digits, value);
-  (void)ec;  // 24 characters hold any long long
+  char* const end = std::to_chars(start, digits + sizeof digits, value).ptr;
   while (end - start < width) *--start = '0';
-  out.append(start, end);
+  std::memcpy(to, start, static_cast<std::size_t>(end - start));
+  return to + (end - start);
 }
 
-void appendStampText(std::string& text, const DateTime& t) {
-  appendDigits(text, t.date.year, 4);
-  appendDigits(text, t.date.month, 2);
-  appendDigits(text, t.date.day, 2);
-  appendDigits(text, t.hour, 2);
-  appendDigits(text, t.minute, 2);
-  appendDigits(text, t.second, 2);
-  appendDigits(text, t.millisecond, 3);
+// The 17 digits of a stamp: 20261214135917042.
+constexpr std::size_t kStampRoom = 7 * kNumberRoom;
+char* putStamp(char* to, const DateTime& t) {
+  to = putNumber(to, t.date.year, 4);
+  to = putNumber(to, t.date.month, 2);
+  to = putNumber(to, t.date.day, 2);
+  to = putNumber(to, t.hour, 2);
+  to = putNumber(to, t.minute, 2);
+  to = putNumber(to, t.second, 2);
+  return putNumber(to, t.millisecond, 3);
 }
 
 std::string_view partyKind(bool isPerson) { return isPerson ? "PrvtId" : "OrgId"; }
@@ -89,27 +98,24 @@ void readUltimateParty(BlockParts& parts, const MessageFormat& format, std::stri
 }  // namespace
 
 std::string timeStampText(const DateTime& t) {
-  std::string text;
-  text.reserve(24);
-  appendStampText(text, t);
-  return text;
+  char text[kStampRoom];
+  return std::string(text, putStamp(text, t));
 }
 
 std::string creationText(const DateTime& t) {
-  std::string text;
-  text.reserve(19);
-  appendDigits(text, t.date.year, 4);
-  text.push_back('-');
-  appendDigits(text, t.date.month, 2);
-  text.push_back('-');
-  appendDigits(text, t.date.day, 2);
-  text.push_back('T');
-  appendDigits(text, t.hour, 2);
-  text.push_back(':');
-  appendDigits(text, t.minute, 2);
-  text.push_back(':');
-  appendDigits(text, t.second, 2);
-  return text;
+  char text[6 * kNumberRoom + 5];
+  char* to = putNumber(text, t.date.year, 4);
+  *to++ = '-';
+  to = putNumber(to, t.date.month, 2);
+  *to++ = '-';
+  to = putNumber(to, t.date.day, 2);
+  *to++ = 'T';
+  to = putNumber(to, t.hour, 2);
+  *to++ = ':';
+  to = putNumber(to, t.minute, 2);
+  *to++ = ':';
+  to = putNumber(to, t.second, 2);
+  return std::string(text, to);
 }
 
 void writeValueText(ValueTextWriter& out, const BlockParts& parts) {
@@ -133,7 +139,7 @@ void readBlockParts(BlockParts& parts, const PaymentLine& line, BatchTotals& tot
   long long cents;
   if (readAmountCents(amountField, cents)) {
     totals.sum.addCents(cents);
-    parts.amount = amountText(cents);
+    amountTextInto(parts.amount, cents);
   } else {
     const Decimal amount = readAmount(amountField);
     totals.sum.add(amount);
@@ -146,14 +152,14 @@ void readBlockParts(BlockParts& parts, const PaymentLine& line, BatchTotals& tot
   // written in full, so the identifiers stay unique. Blocks of the same
   // millisecond share the stamp's text.
   const DateTime stamp = stampTime(totals.count == 1);
+  char idText[kStampRoom + kNumberRoom];
   if (!(stamp == parts.stampOfText) || parts.stampLength == 0) {
-    parts.paymentInfoId.clear();
-    appendStampText(parts.paymentInfoId, stamp);
+    parts.stampLength = static_cast<std::size_t>(putStamp(idText, stamp) - idText);
     parts.stampOfText = stamp;
-    parts.stampLength = parts.paymentInfoId.size();
+  } else {
+    std::memcpy(idText, parts.paymentInfoId.data(), parts.stampLength);
   }
-  parts.paymentInfoId.resize(parts.stampLength);
-  appendDigits(parts.paymentInfoId, totals.count, 5);
+  parts.paymentInfoId.assign(idText, putNumber(idText + parts.stampLength, totals.count, 5));
   set(parts, BlockSlot::PaymentInfoId, parts.paymentInfoId);
 
   // The date as XMLTEXT writes it with the pattern yyyy-mm-dd (the empty
@@ -163,11 +169,13 @@ void readBlockParts(BlockParts& parts, const PaymentLine& line, BatchTotals& tot
   if (!(parts.date == parts.dateOfText)) {
     parts.dateText.clear();
     if (!parts.date.isEmpty()) {
-      appendDigits(parts.dateText, parts.date.year % 10000, 4);
-      parts.dateText.push_back('-');
-      appendDigits(parts.dateText, parts.date.month, 2);
-      parts.dateText.push_back('-');
-      appendDigits(parts.dateText, parts.date.day, 2);
+      char text[3 * kNumberRoom + 2];
+      char* to = putNumber(text, parts.date.year % 10000, 4);
+      *to++ = '-';
+      to = putNumber(to, parts.date.month, 2);
+      *to++ = '-';
+      to = putNumber(to, parts.date.day, 2);
+      parts.dateText.assign(text, to);
     } else if (!format.dateInDt) {
       parts.dateText = XMLTEXT(parts.date, std::string("yyyy-mm-dd"));
     }
