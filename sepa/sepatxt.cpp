@@ -55,6 +55,13 @@ constexpr std::array<bool, 256> kKeptAsTheyAre = [] {
   return kept;
 }();
 
+// The same but for the slash, which is kept only where it may stand.
+constexpr std::array<bool, 256> kKeptWherever = [] {
+  std::array<bool, 256> kept = kKeptAsTheyAre;
+  kept['/'] = false;
+  return kept;
+}();
+
 }  // namespace
 
 namespace {
@@ -75,6 +82,20 @@ char* contributeInto(char* to, const char* start, std::string_view piece) {
   return to;
 }
 
+// How many bytes at the start of `text` SEPATXT keeps as they are: bytes of
+// the SEPA set, and slashes that stand neither first, nor last, nor before
+// another slash. (Slashes are rare: they are looked at apart.)
+std::size_t keptPrefix(std::string_view text) {
+  const std::size_t size = text.size();
+  std::size_t at = 0;
+  for (; at < size; ++at) {
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    if (kKeptWherever[byte]) continue;
+    if (byte != '/' || at == 0 || at + 1 == size || text[at + 1] == '/') break;
+  }
+  return at;
+}
+
 // The result between `from` and `to` without a leading or a trailing slash:
 // SEPA forbids them, and with no "//" left one byte at each end is all there can be.
 std::string_view withoutEndSlashes(const char* from, const char* to) {
@@ -92,10 +113,19 @@ void sepaTextInto(std::string& result, std::string_view text, Here here) {
   const std::string_view kept = text.substr(0, text.find_last_not_of(' ') + 1);
   // A text of a code's or an identifier's length is made on the stack and
   // copied once, without filling the result's room first.
+  // Most codes and identifiers are in the SEPA set as they stand: one scan
+  // finds how far, and a text that is so throughout is copied whole.
+  const std::size_t same = keptPrefix(kept);
+  if (same == kept.size()) {
+    result.assign(kept.data(), kept.size());
+    return;
+  }
   constexpr std::size_t kShort = 256;
   if (kept.size() <= kShort) {
     char made[kShort * kWidest];
-    const std::string_view normalised = withoutEndSlashes(made, contributeInto(made, made, kept));
+    std::memcpy(made, kept.data(), same);
+    const std::string_view normalised =
+        withoutEndSlashes(made, contributeInto(made + same, made, kept.substr(same)));
     result.assign(normalised.data(), normalised.size());
     return;
   }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
+#include <random>
 #include <string>
 
 namespace pervedra {
@@ -106,6 +108,59 @@ TEST(SepaTxt, EveryByteByItsClass) {
   }
   EXPECT_EQ(permittedCount, 73);
   EXPECT_EQ(otherCount, 160);
+}
+
+// What one byte becomes, by the classes above, for the reference below.
+std::string contributionOf(unsigned char byte) {
+  if (std::isalnum(byte) && byte < 0x80) return std::string(1, static_cast<char>(byte));
+  const std::string signs = " '()+,-./:?";
+  if (signs.find(static_cast<char>(byte)) != std::string::npos) return std::string(1, static_cast<char>(byte));
+  const std::map<unsigned char, std::string> others = {
+      {0xE0, "a"}, {0xE8, "c"}, {0xE6, "e"}, {0xEB, "e"}, {0xE1, "i"}, {0xF0, "s"}, {0xF8, "u"},
+      {0xFB, "u"}, {0xFE, "z"}, {0xC0, "A"}, {0xC8, "C"}, {0xC6, "E"}, {0xCB, "E"}, {0xC1, "I"},
+      {0xD0, "S"}, {0xD8, "U"}, {0xDB, "U"}, {0xDE, "Z"}, {0x5F, "-"}, {0x22, "'"}, {0x80, "E"},
+      {0x26, "+"}, {0x40, "(at)"}};
+  const auto found = others.find(byte);
+  return found != others.end() ? found->second : "?";
+}
+
+// The rule spelt out plainly: trailing spaces off, every byte by its class,
+// each run of slashes as one, then no slash at either end.
+std::string reference(std::string_view text) {
+  text = text.substr(0, text.find_last_not_of(' ') + 1);
+  std::string out;
+  for (unsigned char byte : text) {
+    if (byte == '/' && !out.empty() && out.back() == '/') continue;
+    out += contributionOf(byte);
+  }
+  if (!out.empty() && out.front() == '/') out.erase(0, 1);
+  if (!out.empty() && out.back() == '/') out.pop_back();
+  return out;
+}
+
+// Texts that stand in the SEPA set (copied whole), that change part way
+// (copied up to there), and long ones (made in pieces), with slashes where
+// they are kept and where they go, written into one result from text to text
+// as the block writer does, so that a longer earlier result must not show through.
+TEST(SepaTxt, AgreesWithTheRuleOnTextsOfEveryKind) {
+  std::mt19937 random(20);
+  const std::string alphabet = "Ab9 -/./'?(\xE0\xC0@&_\"\x01\x80\xFF";
+  std::string result = std::string(5000, 'z');
+  for (int i = 0; i < 3000; ++i) {
+    const std::size_t size = i % 10 == 0 ? random() % 9000 : random() % 300;
+    std::string text(size, 'x');
+    // Mostly letters and digits, now and then any of the awkward bytes.
+    for (char& c : text)
+      if (random() % 6 == 0) c = alphabet[random() % alphabet.size()];
+    if (i % 3 == 0 && !text.empty()) text.front() = '/';
+    if (i % 5 == 0 && !text.empty()) text.back() = i % 2 ? '/' : ' ';
+    sepaTextInto(result, text);
+    ASSERT_EQ(result, reference(text)) << "text [" << text << "]";
+  }
+  for (const std::string_view text : {"A/B/C", "A//B", "/A/B", "A/B/", "A/B/ ", "SF-2026/000001", "a/ b"}) {
+    sepaTextInto(result, text);
+    EXPECT_EQ(result, reference(text)) << text;
+  }
 }
 
 }  // namespace
