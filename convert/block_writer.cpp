@@ -20,12 +20,14 @@ std::string_view elementBefore(std::string_view markup) {
   return tag.substr(0, tag.find_first_of(" >"));
 }
 
-// Copies `n` bytes of fixed text in runs of 16: the source has kFixedSlack
-// bytes of padding past its end and the room as much past the copy.
+// Copies `n` bytes of fixed text in runs of kFixedSlack, a few vector moves
+// each: the source has kFixedSlack bytes of padding past its end and the room
+// as much past the copy.
 char* copyFixed(char* to, const char* from, std::size_t n) {
   constexpr std::size_t kRun = BlockTemplate::kFixedSlack;
-  for (std::size_t done = 0; done < n; done += kRun) std::memcpy(to + done, from + done, kRun);
-  return to + n;
+  char* const end = to + n;
+  for (char* at = to; at < end; at += kRun, from += kRun) std::memcpy(at, from, kRun);
+  return end;
 }
 
 void raiseTemplateError(const char* description, std::uint32_t shape) {
@@ -63,14 +65,14 @@ BlockTemplate::BlockTemplate(std::uint32_t shape, const MessageFormat& format, H
   }
   text_.append(marked, from);
   fixedSize_ = text_.size();
-  // Padding, so that copyFixed may read whole runs of 16 bytes past the end.
+  // Padding, so that copyFixed may read a whole run past the end.
   text_.append(kFixedSlack, '\0');
   // The element names point into text_, now that it no longer grows.
   for (Piece& piece : pieces_) piece.element = elementBefore(std::string_view(text_).substr(0, piece.fixedEnd));
 }
 
 void BlockTemplate::write(TextBuffer& out, const BlockParts& parts, std::string_view& element) const {
-  // Room for the whole block is made once: the fixed text, copied 16 bytes
+  // Room for the whole block is made once: the fixed text, copied 64 bytes
   // at a time, and each value at its widest escaped. A block with a huge
   // value goes a value at a time instead, so that the room asked for stays small.
   std::size_t valueBytes = 0;

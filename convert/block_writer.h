@@ -45,7 +45,7 @@ class BlockTemplate {
   std::string_view text() const { return std::string_view(text_).substr(0, fixedSize_); }
 
   // The padding after the fixed texts and the unit of their copy.
-  static constexpr std::size_t kFixedSlack = 16;
+  static constexpr std::size_t kFixedSlack = 64;
   // Values of more bytes than this in one block are written one at a time.
   static constexpr std::size_t kLargeValues = 64 * 1024;
 
