@@ -70,13 +70,13 @@ constexpr std::size_t kStride = 16;
 inline unsigned unplainBytes(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   // Signed compare: bytes 80-FF are negative, so "below space" takes them too.
-  __m128i flagged = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
-  flagged = _mm_or_si128(flagged, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
-  flagged = _mm_or_si128(flagged, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
-  flagged = _mm_or_si128(flagged, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
-  flagged = _mm_or_si128(flagged, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
-  flagged = _mm_or_si128(flagged, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-  return static_cast<unsigned>(_mm_movemask_epi8(flagged));
+  const __m128i low = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+  // '"' 22, '&' 26 and '\'' 27 as the run 22-27: "#", "$" and "%" among them
+  // go to the table too, which writes them as they are.
+  const __m128i quotes = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x21)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x28)));
+  // '<' 3C and '>' 3E differ in bit 1 alone.
+  const __m128i angles = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x02)), _mm_set1_epi8('>'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, quotes), angles)));
 }
 #else
 constexpr std::size_t kStride = 8;
