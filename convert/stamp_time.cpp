@@ -10,9 +10,8 @@ namespace {
 
 // The stamp as one number, YYYYMMDDhhmmssfff, whose order is the time's.
 long long orderOf(const DateTime& t) {
-  long long n = t.date.year;
-  for (int part : {t.date.month, t.date.day, t.hour, t.minute, t.second}) n = n * 100 + part;
-  return n * 1000 + t.millisecond;
+  const long long day = (static_cast<long long>(t.date.year) * 100 + t.date.month) * 100 + t.date.day;
+  return (((day * 100 + t.hour) * 100 + t.minute) * 100 + t.second) * 1000 + t.millisecond;
 }
 
 DateTime nextMillisecond(DateTime t) {
