@@ -5,13 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-// PERVEDRA_ESCAPE_PORTABLE builds the portable path where SSE2 is there too, for its test.
-#if !defined(PERVEDRA_ESCAPE_PORTABLE) && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
-#include <emmintrin.h>
-#define PERVEDRA_ESCAPE_SSE2 1
-#endif
-
 #include "value/codepage.h"
+#include "value/sse2.h"
 #include "xml/text_buffer.h"
 
 namespace pervedra {
@@ -63,7 +58,7 @@ constexpr Table kKeepEncoding = makeTable(false);
 // slack of an 8-byte row and that of a 16-byte store.
 static_assert(escapedRoom(0) >= sizeof(Row) + 16 && escapedRoom(1) - escapedRoom(0) >= 6);
 
-#ifdef PERVEDRA_ESCAPE_SSE2
+#ifdef PERVEDRA_SSE2
 constexpr std::size_t kStride = 16;
 // The positions of the bytes among the 16 at `p` that the table changes or
 // that are high: a mask of 16 bits, 0 when all are plain ASCII.
@@ -101,7 +96,7 @@ inline char* putRow(char* to, const Table& table, unsigned char c) {
   return to + table[c].size;
 }
 
-#ifdef PERVEDRA_ESCAPE_SSE2
+#ifdef PERVEDRA_SSE2
 inline void copy16(char* to, const char* from) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
 }
@@ -162,7 +157,7 @@ char* escapeWith(char* to, std::string_view text, const Table& table) {
       to += kStride;
       continue;
     }
-#ifdef PERVEDRA_ESCAPE_SSE2
+#ifdef PERVEDRA_SSE2
     // The plain bytes before the first flagged one are in place already.
     const unsigned plain = static_cast<unsigned>(std::countr_zero(flagged));
     from += plain;
@@ -173,7 +168,7 @@ char* escapeWith(char* to, std::string_view text, const Table& table) {
       to = putRow(to, table, static_cast<unsigned char>(*from));
 #endif
   }
-#ifdef PERVEDRA_ESCAPE_SSE2
+#ifdef PERVEDRA_SSE2
   return escapeTail(to, from, static_cast<std::size_t>(end - from), table);
 #else
   while (from < end) to = putRow(to, table, static_cast<unsigned char>(*from++));
