@@ -7,6 +7,7 @@
 
 #include "errors/frame.h"
 #include "platform/system.h"
+#include "value/sse2.h"
 
 namespace pervedra {
 namespace {
@@ -31,12 +32,21 @@ void removeCarriageReturns(std::string& bytes) {
   bytes.resize(static_cast<std::size_t>(out - bytes.data()));
 }
 
-// Calls `tab(i)` with the position of every tab in `text`, in order. Eight
-// bytes at a time where the machine allows: a payment line holds 24 tabs in
-// some 200 bytes, and every line is looked at twice in a conversion.
+// Calls `tab(i)` with the position of every tab in `text`, in order, 16
+// bytes at a time with SSE2 and 8 where the machine allows: a payment line
+// holds 24 tabs in some 200 bytes, and every line is looked at twice in a
+// conversion.
 template <class OnTab>
 void forEachTab(std::string_view text, OnTab tab) {
   std::size_t i = 0;
+#ifdef PERVEDRA_SSE2
+  const __m128i tabs = _mm_set1_epi8('\t');
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tabs)));
+    for (; found; found &= found - 1) tab(i + static_cast<std::size_t>(std::countr_zero(found)));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101, kLow7 = 0x7F7F7F7F7F7F7F7F;
     for (; i + 8 <= text.size(); i += 8) {
