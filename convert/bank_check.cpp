@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 
@@ -17,6 +18,7 @@
 #include "sepa/creditor_reference.h"
 #include "sepa/iban.h"
 #include "value/codepage.h"
+#include "value/sse2.h"
 #include "xml/xmltext.h"
 
 namespace pervedra {
@@ -51,19 +53,59 @@ bool isDigits(std::string_view text) {
   return true;
 }
 
+// DEL and the bytes Windows-1257 leaves undefined below A0 (81, 83, 88, 8A,
+// 8C, 90, 98, 9A, 9C, 9F) become U+007F and U+0080-U+009F, control
+// characters that no bank's character set holds.
+const std::array<bool, 256> kControlCharacterBytes = [] {
+  std::array<bool, 256> bytes{};
+  for (int b = 0; b < 256; ++b) {
+    const char32_t character = cp1257ToCodePoint(static_cast<unsigned char>(b));
+    bytes[static_cast<std::size_t>(b)] = character >= 0x7F && character <= 0x9F;
+  }
+  return bytes;
+}();
+// Whether `text` holds one of those bytes.
+bool holdsControlByte(std::string_view text) {
+  const auto isControl = [](char c) { return kControlCharacterBytes[static_cast<unsigned char>(c)]; };
+#ifdef PERVEDRA_SSE2
+  // All of them lie in 7F..9F, where Windows-1257 has only punctuation
+  // besides („ and “ among them): sixteen bytes at a time, the range alone
+  // is looked for, and the table decides about the bytes in it. Flipping
+  // the top bit maps 7F..9F onto -1..31, a range of signed bytes.
+  if (text.size() >= 16) {
+    const __m128i top = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i below = _mm_set1_epi8(-2), above = _mm_set1_epi8(32);
+    const auto holdsAt = [&](std::size_t at) {
+      const __m128i bytes = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at)), top);
+      auto inRange = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(bytes, below), _mm_cmplt_epi8(bytes, above))));
+      for (; inRange; inRange &= inRange - 1)
+        if (isControl(text[at + static_cast<std::size_t>(std::countr_zero(inRange))])) return true;
+      return false;
+    };
+    std::size_t i = 0;
+    for (; i + 16 <= text.size(); i += 16)
+      if (holdsAt(i)) return true;
+    // The last bytes, in sixteen that overlap those already looked at.
+    return i < text.size() && holdsAt(text.size() - 16);
+  }
+#endif
+  return std::any_of(text.begin(), text.end(), isControl);
+}
+
 // A payment line as the rules see it. Rules ask about the same fields again
-// and again (whether field 9 is empty decides about fields 7 and 9, five
-// IBAN rules look at one IBAN): each answer is worked out once per line.
+// and again (eight IBAN rules look at one IBAN, four at the amount): the
+// answers that cost are worked out once per line.
 class CheckedLine {
  public:
-  explicit CheckedLine(const PaymentLine& line) : line_(line) {
-    empty_.fill(kUnknown);
-    iban_.fill(kUnknown);
-  }
+  explicit CheckedLine(const PaymentLine& line) : line_(line) { iban_.fill(kUnknown); }
   std::string_view field(std::size_t number) const { return line_.field(number); }
-  bool isEmpty(std::size_t number) const {
-    if (empty_[number] == kUnknown) empty_[number] = isEmptyField(field(number));
-    return empty_[number] != 0;
+  bool isEmpty(std::size_t number) const { return isEmptyField(field(number)); }
+  // Whether the line holds a byte that is a control character wherever it
+  // stands: most lines hold none, and then no field needs a look of its own.
+  bool mayHoldControlCharacter() const {
+    if (controlKnown_ == kUnknown) controlKnown_ = holdsControlByte(line_.text());
+    return controlKnown_ != 0;
   }
   IbanStatus ibanStatusOf(std::size_t field) const;
   // The amount (field 21) without its leading and trailing spaces, all that
@@ -84,8 +126,8 @@ class CheckedLine {
  private:
   static constexpr std::uint8_t kUnknown = 0xFF;
   const PaymentLine& line_;
-  mutable std::array<std::uint8_t, kPaymentLineFields + 1> empty_;
   mutable std::array<std::uint8_t, kPaymentLineFields + 1> iban_;
+  mutable std::uint8_t controlKnown_ = kUnknown;
   mutable std::string_view amount_;
   mutable bool amountKnown_ = false, amountIsDigits_ = false;
 };
@@ -115,6 +157,11 @@ IbanStatus CheckedLine::ibanStatusOf(std::size_t number) const {
 }
 
 bool isElementEmpty(const CheckedLine& line, std::size_t field) {
+  // A first byte that is neither a space nor, for SEPATXT, a slash stays:
+  // the usual field is decided without trimming it.
+  const std::string_view text = line.field(field);
+  if (text.empty()) return true;
+  if (text[0] != ' ' && (text[0] != '/' || normalisationOf(field) == Normalisation::None)) return false;
   if (normalisationOf(field) == Normalisation::None) return written(line, field).empty();
   return isWrittenEmpty(line.field(field), cutOf(field), Normalisation::Sepa);
 }
@@ -138,6 +185,7 @@ bool amountIsTooLarge(const CheckedLine& line, std::size_t) {
 }
 
 bool currencyIsNotEuro(const CheckedLine& line, std::size_t field) {
+  if (line.field(field) == "EUR") return false;
   const std::string_view currency = written(line, field);
   return !currency.empty() && currency != "EUR";
 }
@@ -149,7 +197,8 @@ bool dateIsMissing(const CheckedLine& line, std::size_t field) {
 }
 
 bool isEmptyWhereWritten(const CheckedLine& line, std::size_t field) {
-  return isWritten(line, field) && isElementEmpty(line, field);
+  // The element's text first: it is cheaper, and seldom empty.
+  return isElementEmpty(line, field) && isWritten(line, field);
 }
 
 // The written reference as ISO 11649 sees it; references that are not
@@ -166,19 +215,8 @@ bool referenceIsNotCreditorReference(const CheckedLine& line, std::size_t field)
   return status != CreditorReferenceStatus::Valid && status != CreditorReferenceStatus::NotCreditorReference;
 }
 
-// DEL and the bytes Windows-1257 leaves undefined below A0 (81, 83, 88, 8A,
-// 8C, 90, 98, 9A, 9C, 9F) become U+007F and U+0080-U+009F, control
-// characters that no bank's character set holds.
-const std::array<bool, 256> kControlCharacterBytes = [] {
-  std::array<bool, 256> bytes{};
-  for (int b = 0; b < 256; ++b) {
-    const char32_t character = cp1257ToCodePoint(static_cast<unsigned char>(b));
-    bytes[static_cast<std::size_t>(b)] = character >= 0x7F && character <= 0x9F;
-  }
-  return bytes;
-}();
 bool holdsControlCharacter(const CheckedLine& line, std::size_t field) {
-  if (!isWritten(line, field)) return false;
+  if (!line.mayHoldControlCharacter() || !isWritten(line, field)) return false;
   for (unsigned char c : written(line, field))
     if (kControlCharacterBytes[c]) return true;
   return false;
@@ -255,29 +293,31 @@ constexpr LineRule kLineRules[] = {
      "jei failas įrašytas UTF-8 koduote, įrašykite jį Windows-1257 (ANSI) koduote."},
 };
 
-// The rules of each field, in table order: the check walks fields, not rules.
-constexpr std::size_t kMaxRulesPerField = 10;
-struct FieldRules {
-  std::array<std::uint8_t, kMaxRulesPerField> rules{};
-  std::size_t count = 0;
+// The rules that hold for one kind of format, as the check walks them:
+// field by field, within a field in table order. The bank's refusal of the
+// format is told after the rules of the debtor's account (field 5).
+struct Step {
+  std::uint8_t field, rule;
 };
-constexpr std::array<FieldRules, kPaymentLineFields + 1> rulesByField() {
-  std::array<FieldRules, kPaymentLineFields + 1> byField{};
-  for (std::size_t r = 0; r < std::size(kLineRules); ++r) {
-    for (std::size_t f = 1; f <= kPaymentLineFields; ++f) {
-      if (kLineRules[r].fields & (FieldSet{1} << f)) {
-        if (byField[f].count == kMaxRulesPerField) throw "too many rules for one field";
-        byField[f].rules[byField[f].count++] = static_cast<std::uint8_t>(r);
-      }
+struct Steps {
+  std::array<Step, 2 * std::size(kLineRules) + kPaymentLineFields> steps{};
+  std::size_t count = 0;
+  std::size_t beforeBank = 0;  // the steps of fields 1 to 5
+};
+constexpr Steps stepsFor(bool writingEmpty) {
+  Steps steps;
+  for (std::size_t f = 1; f <= kPaymentLineFields; ++f) {
+    if (f == 6) steps.beforeBank = steps.count;
+    for (std::size_t r = 0; r < std::size(kLineRules); ++r) {
+      const LineRule& rule = kLineRules[r];
+      if (!(rule.fields & (FieldSet{1} << f)) || (rule.formats == Formats::WritingEmpty && !writingEmpty)) continue;
+      if (steps.count == steps.steps.size()) throw "too many steps";
+      steps.steps[steps.count++] = {static_cast<std::uint8_t>(f), static_cast<std::uint8_t>(r)};
     }
   }
-  return byField;
+  return steps;
 }
-constexpr std::array<FieldRules, kPaymentLineFields + 1> kRulesByField = rulesByField();
-
-bool appliesTo(Formats formats, const MessageFormat& format) {
-  return formats == Formats::Both || !format.leavesOutEmpty;
-}
+constexpr Steps kStepsLeavingOutEmpty = stepsFor(false), kStepsWritingEmpty = stepsFor(true);
 
 // The digits of the control sum written with two decimals.
 std::size_t writtenDigits(const BatchTotals& totals) {
@@ -363,16 +403,17 @@ class LineReview {
 
   void review(const PaymentLine& paymentLine) {
     const CheckedLine line(paymentLine);
-    for (std::size_t field = 1; field <= kPaymentLineFields; ++field) {
-      const FieldRules& rules = kRulesByField[field];
-      for (std::size_t i = 0; i < rules.count; ++i) {
-        const LineRule& rule = kLineRules[rules.rules[i]];
-        if (appliesTo(rule.formats, format_) && rule.holds(line, field)) {
-          sink_.take({paymentLine.fileLine(), field, std::string(rule.text)});
-          break;
-        }
+    const Steps& steps = format_.leavesOutEmpty ? kStepsLeavingOutEmpty : kStepsWritingEmpty;
+    std::size_t decided = 0;  // the field that has its finding
+    for (std::size_t i = 0; i < steps.count; ++i) {
+      if (i == steps.beforeBank && !bankTold_) tellBankRefusal(paymentLine, written(line, 5));
+      const Step step = steps.steps[i];
+      if (step.field == decided) continue;
+      const LineRule& rule = kLineRules[step.rule];
+      if (rule.holds(line, step.field)) {
+        sink_.take({paymentLine.fileLine(), step.field, std::string(rule.text)});
+        decided = step.field;
       }
-      if (field == 5 && !bankTold_) tellBankRefusal(paymentLine, written(line, 5));
     }
   }
 

@@ -64,35 +64,39 @@ class KeyHash final : public Key {
   // still hash alike, and the rare lines whose hashes match are compared in full.
   void addSampled(std::string_view part, bool written) override {
     if (part.size() <= 16) return addPart(part, written);
-    mix(tailWord(part.substr(0, 8), written) ^ (std::uint64_t{part.size()} << 56));
-    mix(tailWord(part.substr(part.size() - 8), written));
+    mix(wordAt(part.data(), written) ^ (std::uint64_t{part.size()} << 56));
+    mix(wordAt(part.data() + part.size() - 8, written));
   }
   // The tabs between the parts: the same in every key.
   void separate() override {}
   std::uint64_t value() const { return hash_ ^ (hash_ >> 29); }
 
  private:
+  // The hash lives for one run: the words may hold their bytes in the
+  // machine's order, and the last word of a part overlaps the one before.
   void addPart(std::string_view part, bool written) {
-    std::size_t i = 0;
-    for (; i + 8 <= part.size(); i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, part.data() + i, 8);
-      // A load gives the bytes in the order the shifts give them only on a
-      // little-endian machine.
-      if (std::endian::native != std::endian::little || (written && holdsControlByte(word)))
-        word = tailWord(part.substr(i, 8), written);
-      mix(word);
-    }
-    mix(tailWord(part.substr(i), written) ^ (std::uint64_t{part.size()} << 56));
+    const std::uint64_t size = std::uint64_t{part.size()} << 56;
+    if (part.size() < 8) return mix(shortWord(part, written) ^ size);
+    for (std::size_t i = 0; i + 8 < part.size(); i += 8) mix(wordAt(part.data() + i, written));
+    mix(wordAt(part.data() + part.size() - 8, written) ^ size);
   }
-  // Up to eight bytes in one word, byte n shifted by 8 n, control bytes as written.
-  static std::uint64_t tailWord(std::string_view bytes, bool written) {
-    std::uint64_t word = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      char c = bytes[i];
-      if (written && static_cast<unsigned char>(c) < 0x20) c = writtenCharacter(c);
-      word |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * i);
+  // Eight bytes in one word, control bytes as written.
+  static std::uint64_t wordAt(const char* bytes, bool written) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    if (written && holdsControlByte(word)) {
+      char copy[8];
+      for (std::size_t i = 0; i < 8; ++i) copy[i] = writtenCharacter(bytes[i]);
+      std::memcpy(&word, copy, 8);
     }
+    return word;
+  }
+  // Fewer than eight bytes, the rest of the word zero.
+  static std::uint64_t shortWord(std::string_view bytes, bool written) {
+    char copy[8] = {};
+    for (std::size_t i = 0; i < bytes.size(); ++i) copy[i] = written ? writtenCharacter(bytes[i]) : bytes[i];
+    std::uint64_t word;
+    std::memcpy(&word, copy, 8);
     return word;
   }
   void mix(std::uint64_t word) {

@@ -39,11 +39,6 @@ std::string_view withoutUnusedDecimals(std::string_view number) {
 
 }  // namespace
 
-bool isEmptyField(std::string_view field, Here here) {
-  Frame frame(here, "isEmptyField", {field});
-  return field.find_first_not_of(' ') == std::string_view::npos;
-}
-
 Decimal readAmount(std::string_view field, Here here) {
   Decimal hundredths, amount;
   Frame frame(here, "readAmount", {field}, {hundredths, amount});

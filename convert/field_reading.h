@@ -8,8 +8,13 @@
 
 namespace pervedra {
 
-// Empty: nothing but spaces (the empty text included).
-bool isEmptyField(std::string_view field, Here here = Here::current());
+// Empty: nothing but spaces (the empty text included). Asked about every
+// field of every line, and unable to fail: no frame of its own.
+inline bool isEmptyField(std::string_view field, Here = Here::current()) {
+  for (char c : field)
+    if (c != ' ') return false;
+  return true;
+}
 // Amount in hundredths: leading spaces, optional sign, digits with at most one
 // point, reading stops at any other character; divided by 100 and rounded to
 // two decimals, halves away from zero. No digits read as 0.00. Exact for any

@@ -7,6 +7,7 @@
 
 #include "errors/frame.h"
 #include "platform/system.h"
+#include "value/sse2.h"
 
 namespace pervedra {
 namespace {
@@ -31,12 +32,20 @@ void removeCarriageReturns(std::string& bytes) {
   bytes.resize(static_cast<std::size_t>(out - bytes.data()));
 }
 
-// Calls `tab(i)` with the position of every tab in `text`, in order. Eight
-// bytes at a time where the machine allows: a payment line holds 24 tabs in
-// some 200 bytes, and every line is looked at twice in a conversion.
-template <class OnTab>
-void forEachTab(std::string_view text, OnTab tab) {
+// Calls `tabs(base, mask)` for the tabs of `text`, in order: bit k of `mask`
+// stands for a tab at base + k. Sixteen bytes at a time with SSE2, eight
+// where the machine allows: a payment line holds 24 tabs in some 200 bytes,
+// and every line is looked at twice in a conversion.
+template <class OnTabs>
+void forEachTab(std::string_view text, OnTabs tabs) {
   std::size_t i = 0;
+#ifdef PERVEDRA_SSE2
+  const __m128i tab = _mm_set1_epi8('\t');
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tab)))) tabs(i, found);
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101, kLow7 = 0x7F7F7F7F7F7F7F7F;
     for (; i + 8 <= text.size(); i += 8) {
@@ -45,11 +54,11 @@ void forEachTab(std::string_view text, OnTab tab) {
       const std::uint64_t x = word ^ (kOnes * '\t');  // tabs become zero bytes
       // The top bit of each byte that is zero, exactly: no carry crosses a byte.
       std::uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
-      for (; zeros; zeros &= zeros - 1) tab(i + static_cast<std::size_t>(std::countr_zero(zeros)) / 8);
+      for (; zeros; zeros &= zeros - 1) tabs(i + static_cast<std::size_t>(std::countr_zero(zeros)) / 8, 1u);
     }
   }
   for (; i < text.size(); ++i)
-    if (text[i] == '\t') tab(i);
+    if (text[i] == '\t') tabs(i, 1u);
 }
 
 // The bytes of a whole payment file in a report: their count only, as for
@@ -65,12 +74,16 @@ void writeValueText(ValueTextWriter& out, const FileBytes& file) {
 
 }  // namespace
 
-PaymentLine::PaymentLine(std::string_view text, std::size_t fileLine) : text_(text), fileLine_(fileLine) {
-  std::size_t found = 0;
-  forEachTab(text, [&](std::size_t i) {
-    if (found < kPaymentLineFields) ends_[found++] = i;
-    ++count_;
+void PaymentLine::find(std::string_view text, std::size_t fileLine) {
+  text_ = text;
+  fileLine_ = fileLine;
+  std::size_t found = 0, later = 0;  // tabs that end one of the first 25 fields, and after them
+  forEachTab(text, [&](std::size_t base, unsigned mask) {
+    for (; mask && found < kPaymentLineFields; mask &= mask - 1)
+      ends_[found++] = base + static_cast<std::size_t>(std::countr_zero(mask));
+    for (; mask; mask &= mask - 1) ++later;
   });
+  count_ = 1 + found + later;
   // With no tab after it, the last field found ends with the line.
   if (found < kPaymentLineFields) ends_[found] = text.size();
 }
@@ -108,20 +121,30 @@ std::size_t PaymentFile::size() const {
   return count;
 }
 
-PaymentFile::Iterator PaymentFile::lineFrom(std::size_t from, std::size_t number, std::size_t minFields) const {
+PaymentFile::Iterator PaymentFile::firstLine(std::size_t minFields) const {
+  Iterator line(this, PaymentLine(), 0, 0, minFields);
+  findLine(line, 0, 1);
+  return line;
+}
+
+void PaymentFile::findLine(Iterator& line, std::size_t from, std::size_t number) const {
   // Every line feed ends a line, so a final line feed leaves an empty last
   // line and the empty text is one empty line; neither is a payment.
   // Removing carriage returns changed no line's number: only line feeds count.
   const std::string_view text(bytes_);
   for (; from <= text.size(); ++number) {
-    std::size_t lineFeed = text.find('\n', from);
-    std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
-    PaymentLine line(text.substr(from, end - from), number);
-    if (line.fieldCount() >= minFields) return Iterator(this, line, from, end, minFields);
+    const std::size_t lineFeed = text.find('\n', from);
+    const std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
+    line.line_.find(text.substr(from, end - from), number);
+    if (line.line_.fieldCount() >= line.minFields_) {
+      line.start_ = from;
+      line.end_ = end;
+      return;
+    }
     if (lineFeed == std::string_view::npos) break;
     from = lineFeed + 1;
   }
-  return end();
+  line = end();
 }
 
 PaymentLine PaymentFile::lineAt(std::size_t offset, std::size_t fileLine) const {

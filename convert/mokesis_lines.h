@@ -42,7 +42,9 @@ class PaymentLine {
   friend class PaymentFile;
   PaymentLine() = default;
   // Finds the fields of `text`, one line without its line feed.
-  PaymentLine(std::string_view text, std::size_t fileLine);
+  PaymentLine(std::string_view text, std::size_t fileLine) { find(text, fileLine); }
+  // The same, in place: the walk along a file finds every line into one.
+  void find(std::string_view text, std::size_t fileLine);
 
   std::string_view laterField(std::size_t number) const;
 
@@ -72,7 +74,7 @@ class PaymentFile {
     const PaymentLine& operator*() const { return line_; }
     const PaymentLine* operator->() const { return &line_; }
     Iterator& operator++() {
-      *this = file_->lineFrom(end_ + 1, line_.fileLine() + 1, minFields_);
+      file_->findLine(*this, end_ + 1, line_.fileLine() + 1);
       return *this;
     }
     Iterator operator++(int) {
@@ -99,7 +101,7 @@ class PaymentFile {
   // for the review, which tells about lines that look like lost payments.
   struct EveryLine {
     const PaymentFile* file;
-    Iterator begin() const { return file->lineFrom(0, 1, 0); }
+    Iterator begin() const { return file->firstLine(0); }
     Iterator end() const { return file->end(); }
   };
 
@@ -111,7 +113,7 @@ class PaymentFile {
   // The line at `index` (0-based, below size()), walked to from the first:
   // for tests and reports, not for a loop over the lines.
   PaymentLine operator[](std::size_t index) const;
-  Iterator begin() const { return lineFrom(0, 1, kPaymentLineFields); }
+  Iterator begin() const { return firstLine(kPaymentLineFields); }
   Iterator end() const { return Iterator(this, PaymentLine(), kEnd, kEnd, 0); }
   EveryLine everyLine() const { return {this}; }
   // The bytes the lines view, carriage returns removed.
@@ -127,9 +129,11 @@ class PaymentFile {
   friend PaymentFile paymentLinesOf(std::string bytes, Here here);
   static constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
 
-  // The first line of at least `minFields` fields that starts at or after
-  // `from`, the start of the file's line number `number`, or end().
-  Iterator lineFrom(std::size_t from, std::size_t number, std::size_t minFields) const;
+  // The first line of at least `minFields` fields, or end().
+  Iterator firstLine(std::size_t minFields) const;
+  // Moves `line` to the first line of at least its fields that starts at
+  // or after `from`, the start of the file's line number `number`, or to end().
+  void findLine(Iterator& line, std::size_t from, std::size_t number) const;
 
   std::string bytes_;  // the file without its carriage returns
 };

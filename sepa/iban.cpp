@@ -72,24 +72,35 @@ constexpr std::size_t countryIndex(char first, char second) {
   return static_cast<std::size_t>(first - 'A') * 26 + static_cast<std::size_t>(second - 'A');
 }
 
-// A country's structure spelled out at compile time: one bit per BBAN
-// position that wants a digit (n) or a capital letter (a); the others (c)
-// take either.
+// What kind of character each byte is, one bit each, so that a walk along a
+// BBAN asks the table once per character.
+enum : std::uint8_t { kDigit = 1, kCapital = 2, kLowercase = 4, kOther = 8 };
+constexpr auto kKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    kinds[static_cast<std::size_t>(c)] = isDigit(ch) ? kDigit : isCapital(ch) ? kCapital : isLowercase(ch) ? kLowercase : kOther;
+  }
+  return kinds;
+}();
+
+// A country's structure spelled out at compile time: two bits per BBAN
+// position, from the lowest, the kinds it wants: kDigit (n), kCapital (a),
+// or none (c, either).
 struct Country {
-  std::uint32_t digitsAt = 0, capitalsAt = 0;
+  std::uint64_t wanted = 0;
   unsigned char length = 0;
 };
 constexpr Country countryOfStructure(const char* bban) {
-  Country country{0, 0, 4};
+  Country country{0, 4};
   std::size_t count = 0;
   for (const char* c = bban; *c; ++c) {
     if (isDigit(*c)) {
       count = count * 10 + static_cast<std::size_t>(*c - '0');
     } else if (*c != '!') {
       for (std::size_t i = 0; i < count; ++i, ++country.length) {
-        const std::uint32_t bit = std::uint32_t{1} << (country.length - 4);
-        if (*c == 'n') country.digitsAt |= bit;
-        if (*c == 'a') country.capitalsAt |= bit;
+        const std::uint64_t kind = *c == 'n' ? kDigit : *c == 'a' ? kCapital : 0;
+        country.wanted |= kind << (2 * (country.length - 4));
       }
       count = 0;
     }
@@ -103,7 +114,7 @@ constexpr auto kCountries = [] {
   std::array<Country, std::size(kRegistry)> countries{};
   for (std::size_t i = 0; i < std::size(kRegistry); ++i) {
     countries[i] = countryOfStructure(kRegistry[i].bban);
-    if (countries[i].length > 34) throw "an IBAN has at most 34 characters";
+    if (countries[i].length > 34) throw "an IBAN has at most 34 characters, two bits a place fit 32";
   }
   return countries;
 }();
@@ -125,29 +136,28 @@ const Country* countryOf(std::string_view code) {
   return place ? &kCountries[place - 1] : nullptr;
 }
 
-bool hasIbanForm(std::string_view text) {
-  if (text.size() < 5 || text.size() > 34) return false;
-  if (!isCapital(text[0]) || !isCapital(text[1]) || !isDigit(text[2]) || !isDigit(text[3])) return false;
-  // One table lookup a byte: letters and digits have values below 36.
-  unsigned others = 0;
-  for (char c : text.substr(4)) others |= kAlphanumericValues[static_cast<unsigned char>(c)] & 0x80u;
-  return others == 0;
-}
-
-// What one walk along a BBAN of the registry's length finds: a lowercase
-// letter anywhere, and whether digits and capitals stand where the
-// structure wants them.
-enum class BbanCharacters { Fitting, Lowercase, NotFitting };
-BbanCharacters bbanCharacters(std::string_view bban, const Country& country) {
-  bool fits = true;
-  for (std::size_t i = 0; i < bban.size(); ++i) {
-    const char c = bban[i];
-    if (isLowercase(c)) return BbanCharacters::Lowercase;
-    const std::uint32_t bit = std::uint32_t{1} << i;
-    if ((country.digitsAt & bit) && !isDigit(c)) fits = false;
-    if ((country.capitalsAt & bit) && !isCapital(c)) fits = false;
+// What one walk along the BBAN finds, for the checks to decide in their
+// order: the kinds of character it holds, whether digits and capitals stand
+// where the structure does not want them, and the checksum of the BBAN so
+// far (the country and the check digits follow it).
+struct BbanWalk {
+  unsigned kinds = 0;
+  bool misfit = false;
+  Mod97 checksum;
+};
+BbanWalk walkBban(std::string_view bban, const Country& country) {
+  BbanWalk walk;
+  unsigned misfit = 0;
+  std::uint64_t wanted = country.wanted;
+  for (char c : bban) {
+    const unsigned kind = kKinds[static_cast<unsigned char>(c)];
+    walk.kinds |= kind;
+    misfit |= static_cast<unsigned>(wanted & 3u) & ~kind;  // what the place wants and lacks
+    wanted >>= 2;
   }
-  return fits ? BbanCharacters::Fitting : BbanCharacters::NotFitting;
+  walk.misfit = misfit != 0;
+  if (!(walk.kinds & kOther)) walk.checksum.add(bban);
+  return walk;
 }
 
 // ISO 13616 gives 02 to 98 only: 00, 01 and 99 leave the same remainders as
@@ -172,16 +182,20 @@ std::string_view ibanBbanStructureOf(std::string_view country) {
 IbanStatus ibanStatus(std::string_view text, Here here) {
   Frame frame(here, "ibanStatus", {text});
   if (text.empty()) return IbanStatus::Empty;
-  if (!hasIbanForm(text)) return IbanStatus::BadForm;
+  // The form is the schema's pattern: two capitals, two digits, 1 to 30 letters or digits.
+  if (text.size() < 5 || text.size() > 34 || !isCapital(text[0]) || !isCapital(text[1]) || !isDigit(text[2]) ||
+      !isDigit(text[3]))
+    return IbanStatus::BadForm;
   const Country* country = countryOf(text.substr(0, 2));
+  const BbanWalk walk = walkBban(text.substr(4), country ? *country : Country{});
+  if (walk.kinds & kOther) return IbanStatus::BadForm;
   if (!country) return IbanStatus::UnknownCountry;
   if (text.size() != country->length) return IbanStatus::WrongLength;
-  switch (bbanCharacters(text.substr(4), *country)) {
-    case BbanCharacters::Lowercase: return IbanStatus::Lowercase;
-    case BbanCharacters::NotFitting: return IbanStatus::WrongStructure;
-    case BbanCharacters::Fitting: break;
-  }
-  if (!hasCheckDigitsInRange(text) || rotatedMod97(text) != 1) return IbanStatus::WrongCheckDigits;
+  if (walk.kinds & kLowercase) return IbanStatus::Lowercase;
+  if (walk.misfit) return IbanStatus::WrongStructure;
+  Mod97 checksum = walk.checksum;
+  checksum.add(text.substr(0, 4));
+  if (!hasCheckDigitsInRange(text) || checksum.remainder() != 1) return IbanStatus::WrongCheckDigits;
   if (!hasValidNationalCheckDigits(text)) return IbanStatus::WrongNationalCheckDigits;
   return IbanStatus::Valid;
 }

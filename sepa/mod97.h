@@ -18,22 +18,42 @@ inline constexpr std::array<std::uint8_t, 256> kAlphanumericValues = [] {
   return values;
 }();
 
+// The digits of a number read left to right, gathered in 64 bits and
+// reduced modulo 97 once per eight characters, not once per character.
+class Mod97 {
+ public:
+  // Adds the characters of `text`, each a letter or a digit: a digit as
+  // itself, a letter as the two digits 10 ... 35.
+  constexpr void add(std::string_view text) {
+    // Eight characters add at most sixteen digits to a remainder below 97:
+    // the number stays below 2^64 between two reductions.
+    while (text.size() >= 8) {
+      for (std::size_t i = 0; i < 8; ++i) addDigits(text[i]);
+      number_ %= 97;
+      text.remove_prefix(8);
+    }
+    for (char c : text) addDigits(c);
+    number_ %= 97;
+  }
+  constexpr unsigned remainder() const { return static_cast<unsigned>(number_); }
+
+ private:
+  constexpr void addDigits(char c) {
+    const std::uint8_t value = kAlphanumericValues[static_cast<unsigned char>(c)];
+    number_ = number_ * (value < 10 ? 10 : 100) + value;
+  }
+  std::uint64_t number_ = 0;
+};
+
 // The remainder modulo 97 of `text` with its first four characters moved to
 // the end (the mark or country and the check digits), each digit read as
 // itself and each letter, in either case, as the two digits 10 ... 35. A
 // valid number leaves 1. Every character must be a letter or a digit.
 constexpr unsigned rotatedMod97(std::string_view text) {
-  // The digits gather in 64 bits and are reduced only before they could
-  // overflow: a division per fifteen digits or so, not one per character.
-  std::uint64_t number = 0;
-  auto add = [&number](char c) {
-    if (number >= 100'000'000'000'000'000) number %= 97;
-    const std::uint8_t value = kAlphanumericValues[static_cast<unsigned char>(c)];
-    number = number * (value < 10 ? 10 : 100) + value;
-  };
-  for (char c : text.substr(4)) add(c);
-  for (char c : text.substr(0, 4)) add(c);
-  return static_cast<unsigned>(number % 97);
+  Mod97 number;
+  number.add(text.substr(4));
+  number.add(text.substr(0, 4));
+  return number.remainder();
 }
 
 static_assert(rotatedMod97("LT121000011101001000") == 1);
