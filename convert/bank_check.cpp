@@ -93,14 +93,56 @@ bool holdsControlByte(std::string_view text) {
   return std::any_of(text.begin(), text.end(), isControl);
 }
 
+// The set of fields a rule looks at, one bit per field number.
+using FieldSet = std::uint32_t;
+constexpr FieldSet fields(std::initializer_list<int> numbers) {
+  FieldSet set = 0;
+  for (int n : numbers) set |= FieldSet{1} << n;
+  return set;
+}
+
+// The text fields whose element may be empty, or missing, as the fields
+// around them are.
+constexpr FieldSet kTextFields = fields({1, 6, 7, 9, 11, 12, 14, 15, 19, 20, 23, 24});
+
+// Whether the conversion writes an element for `field` at all, given the
+// fields that are empty: identifications and ultimate parties only with
+// what they belong to, the purpose only without a reference.
+constexpr bool isWritten(FieldSet empty, std::size_t field) {
+  const auto isEmpty = [empty](std::size_t f) { return ((empty >> f) & 1) != 0; };
+  switch (field) {
+    case 7: return isEmpty(9);
+    case 9: case 11: case 19: case 23: return !isEmpty(field);
+    case 12: return !isEmpty(11) && !isEmpty(12);
+    case 20: return !isEmpty(19) && !isEmpty(20);
+    case 24: return isEmpty(23) && !isEmpty(24);
+    default: return true;
+  }
+}
+
 // A payment line as the rules see it. Rules ask about the same fields again
 // and again (eight IBAN rules look at one IBAN, four at the amount): the
 // answers that cost are worked out once per line.
 class CheckedLine {
  public:
-  explicit CheckedLine(const PaymentLine& line) : line_(line) { iban_.fill(kUnknown); }
+  explicit CheckedLine(const PaymentLine& line) : line_(line) {
+    iban_.fill(kUnknown);
+    for (FieldSet rest = kTextFields; rest; rest &= rest - 1) {
+      const auto number = static_cast<std::size_t>(std::countr_zero(rest));
+      const std::string_view text = field(number);
+      const FieldSet bit = FieldSet{1} << number;
+      if (text.empty() || (text[0] == ' ' && isEmptyField(text))) {
+        empty_ |= bit;
+      } else if (text[0] != ' ' && text[0] != '/') {
+        keptAtStart_ |= bit;
+      }
+    }
+  }
   std::string_view field(std::size_t number) const { return line_.field(number); }
-  bool isEmpty(std::size_t number) const { return isEmptyField(field(number)); }
+  bool isWritten(std::size_t number) const { return pervedra::isWritten(empty_, number); }
+  // Whether the text of `number`'s element is surely not empty: its first
+  // byte stays there (neither a space nor, for SEPATXT, a slash).
+  bool isKeptAtStart(std::size_t number) const { return ((keptAtStart_ >> number) & 1) != 0; }
   // Whether the line holds a byte that is a control character wherever it
   // stands: most lines hold none, and then no field needs a look of its own.
   bool mayHoldControlCharacter() const {
@@ -126,25 +168,12 @@ class CheckedLine {
  private:
   static constexpr std::uint8_t kUnknown = 0xFF;
   const PaymentLine& line_;
+  FieldSet empty_ = 0, keptAtStart_ = 0;  // of the text fields
   mutable std::array<std::uint8_t, kPaymentLineFields + 1> iban_;
   mutable std::uint8_t controlKnown_ = kUnknown;
   mutable std::string_view amount_;
   mutable bool amountKnown_ = false, amountIsDigits_ = false;
 };
-
-// Whether the conversion writes an element for `field` at all: identifications
-// and ultimate parties only with what they belong to, the purpose only
-// without a reference.
-bool isWritten(const CheckedLine& line, std::size_t field) {
-  switch (field) {
-    case 7: return line.isEmpty(9);
-    case 9: case 11: case 19: case 23: return !line.isEmpty(field);
-    case 12: return !line.isEmpty(11) && !line.isEmpty(12);
-    case 20: return !line.isEmpty(19) && !line.isEmpty(20);
-    case 24: return line.isEmpty(23) && !line.isEmpty(24);
-    default: return true;
-  }
-}
 
 // The text of a field that is not normalised as its element would hold it.
 std::string_view written(const CheckedLine& line, std::size_t field) {
@@ -198,13 +227,13 @@ bool dateIsMissing(const CheckedLine& line, std::size_t field) {
 
 bool isEmptyWhereWritten(const CheckedLine& line, std::size_t field) {
   // The element's text first: it is cheaper, and seldom empty.
-  return isElementEmpty(line, field) && isWritten(line, field);
+  return isElementEmpty(line, field) && line.isWritten(field);
 }
 
 // The written reference as ISO 11649 sees it; references that are not
 // creditor references ("RFQ-123", "SF-2026/118") are left alone.
 CreditorReferenceStatus referenceStatus(const CheckedLine& line, std::size_t field) {
-  if (!isWritten(line, field)) return CreditorReferenceStatus::NotCreditorReference;
+  if (!line.isWritten(field)) return CreditorReferenceStatus::NotCreditorReference;
   return creditorReferenceStatus(written(line, field));
 }
 bool referenceIsLowercase(const CheckedLine& line, std::size_t field) {
@@ -216,29 +245,31 @@ bool referenceIsNotCreditorReference(const CheckedLine& line, std::size_t field)
 }
 
 bool holdsControlCharacter(const CheckedLine& line, std::size_t field) {
-  if (!line.mayHoldControlCharacter() || !isWritten(line, field)) return false;
+  if (!line.mayHoldControlCharacter() || !line.isWritten(field)) return false;
   for (unsigned char c : written(line, field))
     if (kControlCharacterBytes[c]) return true;
   return false;
-}
-
-// The set of fields a rule looks at, one bit per field number.
-using FieldSet = std::uint32_t;
-constexpr FieldSet fields(std::initializer_list<int> numbers) {
-  FieldSet set = 0;
-  for (int n : numbers) set |= FieldSet{1} << n;
-  return set;
 }
 
 // Which formats a rule holds for: both, or only those that write empty
 // elements (pain.001.001.03), whose schema refuses them.
 enum class Formats { Both, WritingEmpty };
 
+// What tells at a glance, without asking the rule, that it cannot hold:
+// most fields of most lines are fine, and the check looks at each.
+enum class Unless : std::uint8_t {
+  Never,
+  ValidIban,       // the field is a valid IBAN (worked out once for its rules)
+  KeptOrNotWritten,  // the field's element starts with a byte that stays there, or has no element
+  NoControlByte,   // the line holds no control character anywhere
+};
+
 struct LineRule {
   FieldSet fields;
   Formats formats;
   bool (*holds)(const CheckedLine& line, std::size_t field);
   std::string_view text;
+  Unless unless = Unless::Never;
 };
 
 // What the bank refuses in a payment line. For each field the first rule
@@ -246,22 +277,22 @@ struct LineRule {
 // form in which the console and the message box take them: they never meet
 // the Windows-1257 texts of the payment file.
 constexpr LineRule kLineRules[] = {
-    {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::Empty>, "Nenurodyta sąskaita. Įrašykite IBAN."},
+    {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::Empty>, "Nenurodyta sąskaita. Įrašykite IBAN.", Unless::ValidIban},
     {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::BadForm>,
-     "Sąskaita ne IBAN formos (2 raidės, 2 skaitmenys, iki 30 raidžių ar skaitmenų, be tarpų)."},
+     "Sąskaita ne IBAN formos (2 raidės, 2 skaitmenys, iki 30 raidžių ar skaitmenų, be tarpų).", Unless::ValidIban},
     {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::UnknownCountry>,
-     "Nežinomas IBAN šalies kodas. Patikrinkite pirmąsias dvi raides."},
+     "Nežinomas IBAN šalies kodas. Patikrinkite pirmąsias dvi raides.", Unless::ValidIban},
     {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::WrongLength>,
-     "IBAN ilgis netinka šaliai. Patikrinkite, ar nepraleistas ar nepridėtas ženklas."},
+     "IBAN ilgis netinka šaliai. Patikrinkite, ar nepraleistas ar nepridėtas ženklas.", Unless::ValidIban},
     {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::Lowercase>,
-     "IBAN rašomas tik didžiosiomis raidėmis. Pakeiskite mažąsias raides didžiosiomis."},
+     "IBAN rašomas tik didžiosiomis raidėmis. Pakeiskite mažąsias raides didžiosiomis.", Unless::ValidIban},
     {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::WrongStructure>,
      "IBAN neatitinka šalies sąskaitos numerio sandaros: raidė ten, kur turi būti skaitmuo, ar atvirkščiai. "
-     "Patikrinkite numerį."},
+     "Patikrinkite numerį.", Unless::ValidIban},
     {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::WrongCheckDigits>,
-     "Neteisingi IBAN kontroliniai skaitmenys. Patikrinkite numerį."},
+     "Neteisingi IBAN kontroliniai skaitmenys. Patikrinkite numerį.", Unless::ValidIban},
     {fields({5, 13}), Formats::Both, ibanIs<IbanStatus::WrongNationalCheckDigits>,
-     "Neteisingi šalies sąskaitos numerio kontroliniai skaitmenys IBAN viduje. Patikrinkite numerį."},
+     "Neteisingi šalies sąskaitos numerio kontroliniai skaitmenys IBAN viduje. Patikrinkite numerį.", Unless::ValidIban},
     {fields({21}), Formats::Both, amountIsMissing, "Nenurodyta suma. Įrašykite ją centais (1250 = 12,50 EUR)."},
     {fields({21}), Formats::Both, amountIsNotDigits,
      "Suma rašoma centais, vien skaitmenimis (1250 = 12,50 EUR), be ženklo, taško, kablelio ir teksto."},
@@ -272,52 +303,87 @@ constexpr LineRule kLineRules[] = {
     {fields({3}), Formats::Both, dateIsMissing,
      "Nenurodyta arba neteisinga data. Įrašykite ją aštuoniais skaitmenimis, pvz., 20260615."},
     {fields({6}), Formats::Both, isEmptyWhereWritten,
-     "Tuščias mokėtojo vardas ar pavadinimas (į failą dedami pirmieji 70 ženklų)."},
+     "Tuščias mokėtojo vardas ar pavadinimas (į failą dedami pirmieji 70 ženklų).", Unless::KeptOrNotWritten},
     {fields({14}), Formats::Both, isEmptyWhereWritten,
-     "Tuščias gavėjo vardas ar pavadinimas (į failą dedami pirmieji 70 ženklų)."},
+     "Tuščias gavėjo vardas ar pavadinimas (į failą dedami pirmieji 70 ženklų).", Unless::KeptOrNotWritten},
     {fields({1}), Formats::WritingEmpty, isEmptyWhereWritten,
-     "Tuščias dokumento numeris, o pain.001.001.03 jo reikalauja. Įrašykite jį arba rinkitės pain.001.001.09."},
+     "Tuščias dokumento numeris, o pain.001.001.03 jo reikalauja. Įrašykite jį arba rinkitės pain.001.001.09.", Unless::KeptOrNotWritten},
     {fields({7, 12, 15, 20}), Formats::WritingEmpty, isEmptyWhereWritten,
-     "Tuščias asmens ar įmonės kodas, o pain.001.001.03 jo reikalauja. Įrašykite jį arba rinkitės pain.001.001.09."},
+     "Tuščias asmens ar įmonės kodas, o pain.001.001.03 jo reikalauja. Įrašykite jį arba rinkitės pain.001.001.09.", Unless::KeptOrNotWritten},
     {fields({9}), Formats::WritingEmpty, isEmptyWhereWritten,
      "Kliento identifikatorius faile būtų tuščias, o pain.001.001.03 to neleidžia. Pataisykite jį arba rinkitės "
-     "pain.001.001.09."},
+     "pain.001.001.09.", Unless::KeptOrNotWritten},
     {fields({11, 19, 23, 24}), Formats::Both, isEmptyWhereWritten,
-     "Lauko pradžioje per daug tarpų: faile jis būtų tuščias. Ištrinkite tarpus pradžioje."},
+     "Lauko pradžioje per daug tarpų: faile jis būtų tuščias. Ištrinkite tarpus pradžioje.", Unless::KeptOrNotWritten},
     {fields({23}), Formats::Both, referenceIsLowercase,
      "RF nuoroda rašoma tik didžiosiomis raidėmis (RF18539007547034). Pakeiskite mažąsias raides didžiosiomis."},
     {fields({23}), Formats::Both, referenceIsNotCreditorReference,
      "Neteisinga RF nuoroda: patikrinkite kontrolinius skaitmenis, ilgį (iki 25 ženklų), ar nėra tarpų."},
     {fields({6, 11, 14, 19, 23, 24}), Formats::Both, holdsControlCharacter,
      "Tekste yra valdymo ženklas (DEL ar baitas, kurio Windows-1257 neturi), o bankas tokių nepriima. Ištrinkite jį; "
-     "jei failas įrašytas UTF-8 koduote, įrašykite jį Windows-1257 (ANSI) koduote."},
+     "jei failas įrašytas UTF-8 koduote, įrašykite jį Windows-1257 (ANSI) koduote.", Unless::NoControlByte},
+};
+
+// The fields of a line for which each kind of Unless holds, worked out
+// once per line: a field whose every rule has an Unless that holds is
+// passed over without asking its rules.
+class QuietFields {
+ public:
+  explicit QuietFields(const CheckedLine& line) {
+    for (std::size_t field : {5, 13})
+      if (line.ibanStatusOf(field) == IbanStatus::Valid) quiet_[index(Unless::ValidIban)] |= FieldSet{1} << field;
+    for (FieldSet rest = kTextFields; rest; rest &= rest - 1) {
+      const auto field = static_cast<std::size_t>(std::countr_zero(rest));
+      if (line.isKeptAtStart(field) || !line.isWritten(field))
+        quiet_[index(Unless::KeptOrNotWritten)] |= FieldSet{1} << field;
+    }
+    if (!line.mayHoldControlCharacter()) quiet_[index(Unless::NoControlByte)] = ~FieldSet{0};
+  }
+  bool holds(Unless unless, std::size_t field) const { return ((quiet_[index(unless)] >> field) & 1) != 0; }
+
+ private:
+  static constexpr std::size_t index(Unless unless) { return static_cast<std::size_t>(unless); }
+  std::array<FieldSet, 4> quiet_{};  // by Unless; Never holds for none
 };
 
 // The rules that hold for one kind of format, as the check walks them:
-// field by field, within a field in table order. The bank's refusal of the
-// format is told after the rules of the debtor's account (field 5).
-struct Step {
-  std::uint8_t field, rule;
+// field by field, within a field in table order.
+struct FieldRules {
+  std::uint8_t field = 0, first = 0, count = 0;  // the field's rules: rules[first, first + count)
+  std::uint8_t unlesses = 0;  // a bit per Unless its rules have; 0 when one has none
 };
-struct Steps {
-  std::array<Step, 2 * std::size(kLineRules) + kPaymentLineFields> steps{};
+struct FormatRules {
+  std::array<std::uint8_t, 2 * std::size(kLineRules)> rules{};
+  std::array<FieldRules, kPaymentLineFields> fields{};
+  std::size_t fieldCount = 0;
+};
+constexpr FormatRules rulesFor(bool writingEmpty) {
+  FormatRules format;
   std::size_t count = 0;
-  std::size_t beforeBank = 0;  // the steps of fields 1 to 5
-};
-constexpr Steps stepsFor(bool writingEmpty) {
-  Steps steps;
   for (std::size_t f = 1; f <= kPaymentLineFields; ++f) {
-    if (f == 6) steps.beforeBank = steps.count;
+    FieldRules field{static_cast<std::uint8_t>(f), static_cast<std::uint8_t>(count), 0};
     for (std::size_t r = 0; r < std::size(kLineRules); ++r) {
       const LineRule& rule = kLineRules[r];
       if (!(rule.fields & (FieldSet{1} << f)) || (rule.formats == Formats::WritingEmpty && !writingEmpty)) continue;
-      if (steps.count == steps.steps.size()) throw "too many steps";
-      steps.steps[steps.count++] = {static_cast<std::uint8_t>(f), static_cast<std::uint8_t>(r)};
+      if (count == format.rules.size()) throw "too many rules";
+      format.rules[count++] = static_cast<std::uint8_t>(r);
+      field.unlesses |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(rule.unless));
+      ++field.count;
     }
+    if (field.unlesses & 1u) field.unlesses = 0;  // a rule without an Unless: always asked
+    if (field.count > 0) format.fields[format.fieldCount++] = field;
   }
-  return steps;
+  return format;
 }
-constexpr Steps kStepsLeavingOutEmpty = stepsFor(false), kStepsWritingEmpty = stepsFor(true);
+constexpr FormatRules kRulesLeavingOutEmpty = rulesFor(false), kRulesWritingEmpty = rulesFor(true);
+
+// Whether every rule of `field` has an Unless that holds.
+bool isQuiet(const QuietFields& quiet, const FieldRules& field) {
+  if (field.unlesses == 0) return false;
+  for (unsigned rest = field.unlesses; rest; rest &= rest - 1)
+    if (!quiet.holds(static_cast<Unless>(std::countr_zero(rest)), field.field)) return false;
+  return true;
+}
 
 // The digits of the control sum written with two decimals.
 std::size_t writtenDigits(const BatchTotals& totals) {
@@ -403,18 +469,25 @@ class LineReview {
 
   void review(const PaymentLine& paymentLine) {
     const CheckedLine line(paymentLine);
-    const Steps& steps = format_.leavesOutEmpty ? kStepsLeavingOutEmpty : kStepsWritingEmpty;
-    std::size_t decided = 0;  // the field that has its finding
-    for (std::size_t i = 0; i < steps.count; ++i) {
-      if (i == steps.beforeBank && !bankTold_) tellBankRefusal(paymentLine, written(line, 5));
-      const Step step = steps.steps[i];
-      if (step.field == decided) continue;
-      const LineRule& rule = kLineRules[step.rule];
-      if (rule.holds(line, step.field)) {
-        sink_.take({paymentLine.fileLine(), step.field, std::string(rule.text)});
-        decided = step.field;
+    const QuietFields quiet(line);
+    const FormatRules& rules = format_.leavesOutEmpty ? kRulesLeavingOutEmpty : kRulesWritingEmpty;
+    // The bank's refusal of the format comes after the debtor account's findings.
+    bool bankAsked = bankTold_;
+    for (std::size_t f = 0; f < rules.fieldCount; ++f) {
+      const FieldRules& field = rules.fields[f];
+      if (!bankAsked && field.field > 5) {
+        tellBankRefusal(paymentLine, written(line, 5));
+        bankAsked = true;
+      }
+      if (isQuiet(quiet, field)) continue;
+      for (std::size_t r = field.first; r < field.first + field.count; ++r) {
+        const LineRule& rule = kLineRules[rules.rules[r]];
+        if (quiet.holds(rule.unless, field.field) || !rule.holds(line, field.field)) continue;
+        sink_.take({paymentLine.fileLine(), field.field, std::string(rule.text)});
+        break;
       }
     }
+    if (!bankAsked) tellBankRefusal(paymentLine, written(line, 5));
   }
 
  private:

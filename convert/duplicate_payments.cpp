@@ -14,30 +14,23 @@
 namespace pervedra {
 namespace {
 
-// Where the parts of a key go: the text, or the hash.
-class Key {
- public:
-  virtual void add(std::string_view part) = 0;
-  // A part of a field as XMLTEXT would write it.
-  virtual void addWritten(std::string_view part) = 0;
-  // A part that only samples count in the hash.
-  virtual void addSampled(std::string_view part, bool written) = 0;
-  // The tab between two parts.
-  virtual void separate() = 0;
-
- protected:
-  ~Key() = default;
-};
+// A key's parts go to a KeyText or a KeyHash, which both have
+//   add(part)                 a part as it stands
+//   addWritten(part)          a part of a field as XMLTEXT would write it
+//   addSampled(part, written) a part that only samples count in the hash
+//   separate()                the tab between two parts
+// addKey is a template over the two, so that the hash, made for every
+// line, costs no call per part.
 
 // The key as a text, for the comparison in full.
-class KeyText final : public Key {
+class KeyText {
  public:
-  void add(std::string_view part) override { text_.append(part); }
-  void addWritten(std::string_view part) override {
+  void add(std::string_view part) { text_.append(part); }
+  void addWritten(std::string_view part) {
     for (char c : part) text_.push_back(writtenCharacter(c));
   }
-  void addSampled(std::string_view part, bool written) override { written ? addWritten(part) : add(part); }
-  void separate() override { text_.push_back('\t'); }
+  void addSampled(std::string_view part, bool written) { written ? addWritten(part) : add(part); }
+  void separate() { text_.push_back('\t'); }
   std::string take() { return std::move(text_); }
 
  private:
@@ -54,21 +47,21 @@ constexpr bool holdsControlByte(std::uint64_t word) {
 // bytes at a time: equal keys are equal part by part, as the tabs between
 // the fields part them. It only picks the candidates, which are then
 // compared in full.
-class KeyHash final : public Key {
+class KeyHash {
  public:
-  void add(std::string_view part) override { addPart(part, false); }
-  void addWritten(std::string_view part) override { addPart(part, true); }
+  void add(std::string_view part) { addPart(part, false); }
+  void addWritten(std::string_view part) { addPart(part, true); }
   // The parts that seldom tell two payments of a file apart (the debtor's
   // account, the currency) or are long (the reference, the purpose) count
   // by their length and their first and last eight bytes only: equal keys
   // still hash alike, and the rare lines whose hashes match are compared in full.
-  void addSampled(std::string_view part, bool written) override {
+  void addSampled(std::string_view part, bool written) {
     if (part.size() <= 16) return addPart(part, written);
     mix(wordAt(part.data(), written) ^ (std::uint64_t{part.size()} << 56));
     mix(wordAt(part.data() + part.size() - 8, written));
   }
   // The tabs between the parts: the same in every key.
-  void separate() override {}
+  void separate() {}
   std::uint64_t value() const { return hash_ ^ (hash_ >> 29); }
 
  private:
@@ -94,7 +87,10 @@ class KeyHash final : public Key {
   // Fewer than eight bytes, the rest of the word zero.
   static std::uint64_t shortWord(std::string_view bytes, bool written) {
     char copy[8] = {};
-    for (std::size_t i = 0; i < bytes.size(); ++i) copy[i] = written ? writtenCharacter(bytes[i]) : bytes[i];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      copy[i] = written && static_cast<unsigned char>(c) < 0x20 ? writtenCharacter(c) : c;
+    }
     std::uint64_t word;
     std::memcpy(&word, copy, 8);
     return word;
@@ -115,6 +111,7 @@ bool isDigits(std::string_view text) {
 // The amount's decimal text as the conversion writes it, in one part. Cents
 // of digits alone, the usual amount, give it without the decimal
 // arithmetic: 0000185000 -> 1850.00, 5 -> 0.05.
+template <class Key>
 void addAmount(Key& key, std::string_view field) {
   const std::size_t first = field.find_first_not_of(' ');
   const std::string_view trimmed =
@@ -140,6 +137,7 @@ void addAmount(Key& key, std::string_view field) {
 
 // The seven fields as written, parted by tabs (no field holds one). One
 // definition for the text and the hash: equal texts are equal part by part.
+template <class Key>
 void addKey(Key& key, const PaymentLine& line) {
   // The payment identifier, normalised and cut. One already in the SEPA
   // set, the usual one, is its own normal form.

@@ -8,12 +8,15 @@ separated fields), a yellow arrow, and an XML file on the right (indented
 tags). It is described once, in units of a 128 x 128 square, and rendered at
 every size the resources need:
 
-- logo.bmp: LOGOIMG, 128 x 128, 4 bits per pixel, 16 colours, uncompressed.
-  The tile's corners are the dialog's face colour, so it sits on the dialog.
+- logo.bmp: LOGOIMG, 128 x 128, 4 bits per pixel, 16 colours, run-length
+  encoded (BI_RLE4: the picture is mostly long runs of one colour, so it
+  takes a third of the 8 KB of plain pixels). The tile's corners are the
+  dialog's face colour, so it sits on the dialog.
 - ikona.ico: IKONA, 128, 48, 32, 24 and 16 pixels. The corners are
-  transparent; the edges are smoothed by 4 x 4 supersampling. The 128 px
-  image is stored as PNG (Windows reads PNG icons since Vista) and the small
-  ones as 32-bit DIBs, which keeps the .exe small.
+  transparent; the edges are smoothed by 4 x 4 supersampling. Every image is
+  stored as PNG, 8-bit RGBA, which Windows reads in icons of any size since
+  Vista: 3.5 KB in all, where 32-bit DIBs for the small sizes took 17 KB of
+  the .exe.
 
 The generated files are committed, so a build needs no Python. Only the
 standard library is used.
@@ -43,6 +46,7 @@ PALETTE = [
     (255, 255, 255),  # 15 spare
 ]
 FACE = 0
+BI_RLE4 = 2
 
 
 def rounded_rect(x0, y0, x1, y1, r):
@@ -152,38 +156,31 @@ def render_rgba(size, samples=4):
     return rows
 
 
-def bmp_4bit(rows):
-    """A BMP file: BITMAPFILEHEADER, BITMAPINFOHEADER, 16-colour table, bottom-up rows."""
-    height, width = len(rows), len(rows[0])
-    stride = ((width * 4 + 31) // 32) * 4
-    pixels = bytearray()
+def rle4(rows):
+    """Bottom-up rows as BI_RLE4 runs: (count, colour twice) pairs of at most
+    255 pixels, an end of line after each row, an end of bitmap at the end."""
+    out = bytearray()
     for row in reversed(rows):
-        line = bytearray((row[i] << 4) | (row[i + 1] if i + 1 < width else 0) for i in range(0, width, 2))
-        pixels += line + bytes(stride - len(line))
+        i = 0
+        while i < len(row):
+            j = i
+            while j < len(row) and j - i < 255 and row[j] == row[i]:
+                j += 1
+            out += bytes((j - i, row[i] << 4 | row[i]))
+            i = j
+        out += b"\0\0"
+    return bytes(out + b"\0\1")
+
+
+def bmp_4bit(rows):
+    """A BMP file: BITMAPFILEHEADER, BITMAPINFOHEADER, 16-colour table, BI_RLE4 pixels."""
+    height, width = len(rows), len(rows[0])
+    pixels = rle4(rows)
     table = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, 0, len(pixels), 2835, 2835, 16, 16)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, BI_RLE4, len(pixels), 2835, 2835, 16, 16)
     offset = 14 + len(info) + len(table)
     header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
-    return header + info + table + bytes(pixels)
-
-
-def dib_32bit(rows):
-    """An icon image as a DIB: header of double height, BGRA rows bottom-up, then the AND mask."""
-    size = len(rows)
-    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    pixels = bytearray()
-    for row in reversed(rows):
-        for r, g, b, a in row:
-            pixels += bytes((b, g, r, a))
-    mask_stride = ((size + 31) // 32) * 4
-    mask = bytearray()
-    for row in reversed(rows):
-        bits = bytearray(mask_stride)
-        for i, (_, _, _, a) in enumerate(row):
-            if a == 0:
-                bits[i // 8] |= 0x80 >> (i % 8)
-        mask += bits
-    return info + bytes(pixels) + bytes(mask)
+    return header + info + table + pixels
 
 
 def png(rows):
@@ -214,8 +211,7 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, "logo.bmp"), "wb") as f:
         f.write(bmp_4bit(render_indexed(128)))
-    images = [(128, png(render_rgba(128)))]
-    images += [(size, dib_32bit(render_rgba(size))) for size in (48, 32, 24, 16)]
+    images = [(size, png(render_rgba(size))) for size in (128, 48, 32, 24, 16)]
     with open(os.path.join(here, "ikona.ico"), "wb") as f:
         f.write(ico(images))
 

@@ -2,6 +2,8 @@
 // ISO 7064 mod 97-10, the checksum of IBANs and ISO 11649 creditor references.
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <string_view>
 
@@ -28,7 +30,11 @@ class Mod97 {
     // Eight characters add at most sixteen digits to a remainder below 97:
     // the number stays below 2^64 between two reductions.
     while (text.size() >= 8) {
-      for (std::size_t i = 0; i < 8; ++i) addDigits(text[i]);
+      if (std::uint64_t digits; !std::is_constant_evaluated() && readEightDigits(text.data(), digits)) {
+        number_ = number_ * 100'000'000 + digits;  // eight digits, the usual run of an IBAN, in one step
+      } else {
+        for (std::size_t i = 0; i < 8; ++i) addDigits(text[i]);
+      }
       number_ %= 97;
       text.remove_prefix(8);
     }
@@ -38,6 +44,20 @@ class Mod97 {
   constexpr unsigned remainder() const { return static_cast<unsigned>(number_); }
 
  private:
+  // The number that eight digits make, when `text` starts with eight digits.
+  static bool readEightDigits(const char* text, std::uint64_t& number) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    std::uint64_t word;
+    std::memcpy(&word, text, 8);
+    // Digits are 30..39: their high halves are 3, and adding 6 keeps them so.
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0, kThrees = 0x3030303030303030;
+    if ((word & kHigh) != kThrees || ((word + 0x0606060606060606) & kHigh) != kThrees) return false;
+    // Pairs, then fours, then all eight, the first byte the most significant.
+    word = (word & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
+    word = (word & 0x00FF00FF00FF00FF) * 6553601 >> 16;
+    number = (word & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
+    return true;
+  }
   constexpr void addDigits(char c) {
     const std::uint8_t value = kAlphanumericValues[static_cast<unsigned char>(c)];
     number_ = number_ * (value < 10 ? 10 : 100) + value;

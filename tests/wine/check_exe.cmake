@@ -32,11 +32,7 @@ endif()
 file(SIZE ${EXE} size)
 get_filename_component(name ${EXE} NAME)
 message(STATUS "${name}: ${size} bytes")
-# The aim is under 1 MiB (a quick download, the size users have known). The
-# review's tables and the block writer's templates took pervedra.exe to
-# 1,056,768 bytes, 8 KB over, and no compiler flag tried (-Oz, -fno-rtti,
-# -fno-ident; LTO stops GCC 12 for MinGW with an internal error) brings it
-# back; until the code does, this guards against growing any further.
-if(size GREATER 1064960)
-  message(FATAL_ERROR "${name} has grown to ${size} bytes, more than 1 MiB + 16 KiB")
+# Under 1 MiB (1,048,576 bytes): a quick download, and the size users have known.
+if(size GREATER_EQUAL 1048576)
+  message(FATAL_ERROR "${name} has grown to ${size} bytes, 1 MiB or more")
 endif()

@@ -808,6 +808,69 @@ std::string_view resourceBytes(HMODULE module, const wchar_t* name, const wchar_
   return {static_cast<const char*>(LockResource(LoadResource(module, found))), SizeofResource(module, found)};
 }
 
+// The colour of the pixel (x, y) of a bitmap, counted from the top left, as
+// 0xRRGGBB; ~0u when the bitmap cannot be read.
+unsigned pixelOf(HBITMAP bitmap, int x, int y) {
+  BITMAP shape{};
+  if (!GetObjectW(bitmap, sizeof shape, &shape) || x >= shape.bmWidth || y >= shape.bmHeight) return ~0u;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = shape.bmWidth;
+  info.bmiHeader.biHeight = -shape.bmHeight;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<unsigned> pixels(static_cast<std::size_t>(shape.bmWidth) * shape.bmHeight);
+  HDC screen = GetDC(nullptr);
+  const int rows = GetDIBits(screen, bitmap, 0, shape.bmHeight, pixels.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (rows != shape.bmHeight) return ~0u;
+  return pixels[static_cast<std::size_t>(y) * shape.bmWidth + x] & 0xFFFFFF;
+}
+
+// The pictures as Windows decodes them, not just their headers: the logo's
+// run-length encoded pixels and every PNG image of the icon at its own size.
+void pictures(HMODULE module) {
+  HBITMAP logo = static_cast<HBITMAP>(LoadImageW(module, L"LOGOIMG", IMAGE_BITMAP, 0, 0, 0));
+  if (check(logo != nullptr, "LOGOIMG loads as a bitmap")) {
+    struct Spot {
+      int x, y;
+      unsigned rgb;
+      const char* what;
+    };
+    const Spot spots[] = {
+        {0, 0, 0xF0F0F0, "a corner in the dialog's face colour"},
+        {127, 127, 0xF0F0F0, "the opposite corner too"},
+        {64, 20, 0x3C5AB4, "the tile's light top"},
+        {60, 100, 0x003399, "the tile's blue"},
+        {62, 64, 0xFFCC00, "the yellow arrow"},
+        {30, 40, 0xFFFFFF, "the payment file's paper"},
+        {90, 51, 0x6E788C, "a row of the XML file"},
+    };
+    for (const Spot& spot : spots)
+      check(pixelOf(logo, spot.x, spot.y) == spot.rgb, std::string("the logo shows ") + spot.what);
+    DeleteObject(logo);
+  }
+  // At every size, the pixel at 56, 96 of the 128-unit picture lies well
+  // inside the tile's blue, below the arrow and between the two files.
+  for (int size : {128, 48, 32, 24, 16}) {
+    const std::string name = "IKONA at " + std::to_string(size) + " px";
+    HICON icon = static_cast<HICON>(LoadImageW(module, L"IKONA", IMAGE_ICON, size, size, 0));
+    if (!check(icon != nullptr, name + " loads")) continue;
+    ICONINFO parts{};
+    if (check(GetIconInfo(icon, &parts) && parts.hbmColor != nullptr, name + " has colours")) {
+      BITMAP shape{};
+      GetObjectW(parts.hbmColor, sizeof shape, &shape);
+      check(shape.bmWidth == size && shape.bmHeight == size, name + " is its own image");
+      check(pixelOf(parts.hbmColor, (56 * size + 127) / 128, (96 * size + 127) / 128) == 0x003399,
+            name + " shows the tile's blue");
+    }
+    if (parts.hbmColor) DeleteObject(parts.hbmColor);
+    if (parts.hbmMask) DeleteObject(parts.hbmMask);
+    DestroyIcon(icon);
+  }
+}
+
 // The resources inside the .exe: dialog 777, LOGOIMG, IKONA, no manifest.
 void resources(const Setup& setup) {
   HMODULE module = LoadLibraryExW(setup.exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -853,6 +916,7 @@ void resources(const Setup& setup) {
       },
       reinterpret_cast<LONG_PTR>(&manifest));
   check(!manifest, "no application manifest");
+  pictures(module);
   FreeLibrary(module);
 }
 
