@@ -17,12 +17,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 const DateTime kPlaceholderStamp{Date{0, 0, 0}, 0, 0, 0, 0};
 
 void raiseDocumentError(const char* description, const char* operation) {
-  ErrorRecord record;
-  record.GENCODE = EG_ARG;
-  record.SUBSYSTEM = "PERVEDRA";
-  record.DESCRIPTION = description;
-  record.OPERATION = operation;
-  raiseError(std::move(record));
+  raiseError(programError(description, operation));
 }
 
 // Where `value` stands as the text of the element `name` within `text`, from `from`.

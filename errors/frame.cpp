@@ -70,12 +70,7 @@ void Frame::injectFault() {
   }
   if (plan.how == "throw") throw std::runtime_error("injected failure in " + plan.routine);
   if (plan.how == "oom") throw std::bad_alloc();
-  ErrorRecord record;
-  record.GENCODE = EG_ARG;
-  record.SUBCODE = 1081;
-  record.OPERATION = "+";
-  record.ARGS = std::vector<Value>{std::string(name_), Missing{}};
-  raiseError(std::move(record));
+  raiseArgumentError(1081, "+", {std::string(name_), Missing{}}, false);
   // Settled by the handler (a test's): the routine goes on, framed as usual.
   unlink.frame = nullptr;
 }

@@ -22,15 +22,31 @@ RuntimeError::RuntimeError(ErrorRecord record)
     : std::runtime_error(record.SUBSYSTEM + " " + std::to_string(record.GENCODE) + " " + record.DESCRIPTION),
       record_(std::move(record)) {}
 
-Value raiseBoundError(int subcode, const char* operation, std::vector<Value> args, bool canSubstitute, Here here) {
+ErrorRecord operationError(GenCode code, int subcode, const char* operation, std::optional<std::vector<Value>> args,
+                           bool canSubstitute) {
   ErrorRecord record;
-  record.GENCODE = EG_BOUND;
+  record.GENCODE = code;
   record.SUBCODE = subcode;
-  record.DESCRIPTION = "Bound error";
+  record.DESCRIPTION = standardDescription(code);
   record.OPERATION = operation;
   record.ARGS = std::move(args);
   record.CANSUBSTITUTE = canSubstitute;
-  return raiseError(std::move(record), here);
+  return record;
+}
+
+ErrorRecord programError(const char* description, const char* operation, std::optional<std::vector<Value>> args) {
+  ErrorRecord record = operationError(EG_ARG, 0, operation, std::move(args));
+  record.SUBSYSTEM = "PERVEDRA";
+  record.DESCRIPTION = description;
+  return record;
+}
+
+Value raiseArgumentError(int subcode, const char* operation, std::vector<Value> args, bool canSubstitute, Here here) {
+  return raiseError(operationError(EG_ARG, subcode, operation, std::move(args), canSubstitute), here);
+}
+
+Value raiseBoundError(int subcode, const char* operation, std::vector<Value> args, bool canSubstitute, Here here) {
+  return raiseError(operationError(EG_BOUND, subcode, operation, std::move(args), canSubstitute), here);
 }
 
 Value raiseError(ErrorRecord record, Here here) {

@@ -3,7 +3,9 @@
 // installed handler, and the handler's decision is applied as the record's
 // flags allow.
 
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "errors/error_record.h"
 #include "value/value.h"
@@ -35,6 +37,23 @@ class RuntimeError : public std::runtime_error {
 // CANSUBSTITUTE (no decision gives a missing value), otherwise true for retry
 // or false for default. Any other decision is the last-resort stop.
 Value raiseError(ErrorRecord record, Here here = Here::current());
+
+// The record of `operation` failing with the generic error `code` (and its
+// standard description) and the raiser's `subcode`, on its operands `args`
+// (absent: none to show). With `canSubstitute` the handler's value stands for
+// the operation's result.
+ErrorRecord operationError(GenCode code, int subcode, const char* operation, std::optional<std::vector<Value>> args,
+                           bool canSubstitute = false);
+
+// The record of one of the program's own checks failing in `operation`:
+// EG_ARG of the subsystem PERVEDRA, with the check's `description`.
+ErrorRecord programError(const char* description, const char* operation,
+                         std::optional<std::vector<Value>> args = std::nullopt);
+
+// Raises an argument error (EG_ARG) of `operation` on `args`. With
+// `canSubstitute`, returns the handler's substitute for the result.
+Value raiseArgumentError(int subcode, const char* operation, std::vector<Value> args, bool canSubstitute,
+                         Here here = Here::current());
 
 // The last-resort stop: one line on standard error, then the process ends at
 // once with exit code 1.

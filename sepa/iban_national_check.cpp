@@ -37,12 +37,18 @@ bool belgian(std::string_view bban) {
   return remainderOf(bban.substr(10, 2), 100) == (remainder == 0 ? 97 : remainder);
 }
 
+// 11 - (the sum of the first ten digits times `weights` mod 11): from 1 to
+// 11, each country taking 10 and 11 its own way.
+unsigned elevenLessWeightedSum(std::string_view digits, const unsigned (&weights)[10]) {
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < 10; ++i) sum += digitAt(digits, i) * weights[i];
+  return 11 - sum % 11;
+}
+
 // One Spanish check digit over ten digits.
 unsigned spanishCheckDigit(std::string_view tenDigits) {
   constexpr unsigned kWeights[] = {1, 2, 4, 8, 5, 10, 9, 7, 3, 6};
-  unsigned sum = 0;
-  for (std::size_t i = 0; i < 10; ++i) sum += digitAt(tenDigits, i) * kWeights[i];
-  const unsigned digit = 11 - sum % 11;
+  const unsigned digit = elevenLessWeightedSum(tenDigits, kWeights);
   return digit == 11 ? 0 : digit == 10 ? 1 : digit;
 }
 bool spanish(std::string_view bban) {
@@ -53,9 +59,7 @@ bool spanish(std::string_view bban) {
 
 bool norwegian(std::string_view bban) {
   constexpr unsigned kWeights[] = {5, 4, 3, 2, 7, 6, 5, 4, 3, 2};
-  unsigned sum = 0;
-  for (std::size_t i = 0; i < 10; ++i) sum += digitAt(bban, i) * kWeights[i];
-  const unsigned digit = 11 - sum % 11;
+  const unsigned digit = elevenLessWeightedSum(bban, kWeights);
   return digit != 10 && digitAt(bban, 10) == (digit == 11 ? 0 : digit);
 }
 

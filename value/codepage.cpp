@@ -32,6 +32,15 @@ void appendCodePointAsCp1257(std::string& out, char32_t cp) {
   out.push_back(byte < 0 ? '?' : static_cast<char>(byte));
 }
 
+// The character at `at` in the UTF-16 `text`, moving `at` past it: a surrogate
+// pair gives the code point it encodes, a lone surrogate its own unit.
+char32_t nextUtf16(std::u16string_view text, std::size_t& at) {
+  const char32_t unit = text[at++];
+  if (unit >= 0xD800 && unit <= 0xDBFF && at < text.size() && text[at] >= 0xDC00 && text[at] <= 0xDFFF)
+    return 0x10000 + ((unit - 0xD800) << 10) + (text[at++] - 0xDC00);
+  return unit;
+}
+
 }  // namespace
 
 int codePointToCp1257(char32_t codePoint) {
@@ -115,29 +124,18 @@ std::u16string cp1257ToUtf16(std::string_view text) {
 std::string utf16ToCp1257(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char16_t unit = text[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      // A surrogate pair is one character beyond the code page.
-      out.push_back('?');
-      ++i;
-      continue;
-    }
-    appendCodePointAsCp1257(out, unit);  // a lone surrogate is not in the table either
-  }
+  // A surrogate pair is one character beyond the code page: one "?". A lone
+  // surrogate is not in the table either.
+  for (std::size_t at = 0; at < text.size();) appendCodePointAsCp1257(out, nextUtf16(text, at));
   return out;
 }
 
 std::string utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;  // a lone surrogate
-    }
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t cp = nextUtf16(text, at);
+    if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // a lone surrogate
     if (cp < 0x80) {
       out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {

@@ -28,14 +28,9 @@ void writeValueText(ValueTextWriter& writer, const OptionalText& text) {
     writeValueText(writer, kMissing);
 }
 
-void raiseArgumentError(const char* what, const Value& argument, Here here = Here::current()) {
-  ErrorRecord record;
-  record.GENCODE = EG_ARG;
-  record.SUBCODE = 3012;
-  record.DESCRIPTION = "Argument error";
-  record.OPERATION = what;
-  record.ARGS = std::vector<Value>{argument};
-  raiseError(std::move(record), here);
+// HASH2XML's argument errors share one subcode, and none takes a substitute.
+void rejectArgument(const char* what, const Value& argument, Here here = Here::current()) {
+  raiseArgumentError(3012, what, {argument}, false, here);
 }
 
 bool isAttributeKey(std::string_view key) { return !key.empty() && (key[0] == '@' || key[0] == '#'); }
@@ -156,7 +151,7 @@ class Serialiser {
     if (prefix.empty() || (current.given && current.text.starts_with(prefix)) || !table_->has(prefix)) return false;
     const Value& text = table_->get(prefix);
     if (!isText(text)) {
-      raiseArgumentError("+", text);
+      rejectArgument("+", text);
       return false;
     }
     declaration = std::get<std::string>(text);
@@ -300,7 +295,7 @@ bool levelOf(const Value& level, int& out) {
 
 void appendHash2Xml(std::string& out, std::string_view name, const NodeRef& node, Here here) {
   Frame frame(here, "HASH2XML", {name, node});
-  if (!node) return raiseArgumentError("HASH2XML", kMissing);
+  if (!node) return rejectArgument("HASH2XML", kMissing);
   TextBuffer buffer(out);
   Serialiser serialiser(buffer, kMissing, kMissing);
   serialiser.write(frame, {name, true}, *node, 1, true, {});
@@ -316,11 +311,11 @@ void appendHash2Xml(TextBuffer& out, const Value& name, const Value& node, const
                     const Value& keepEncoding, const Value& namespaces, const Value& currentPrefix, Here here) {
   int depth = 1;
   Frame frame(here, "HASH2XML", {name, node, level, keepEncoding, namespaces, currentPrefix}, {depth});
-  if (!isMissing(name) && !isText(name)) return raiseArgumentError("HASH2XML", name);
-  if (!isNode(node) || !std::get<NodeRef>(node)) return raiseArgumentError("HASH2XML", node);
-  if (!levelOf(level, depth)) return raiseArgumentError("HASH2XML", level);
-  if (!isMissing(namespaces) && !isNode(namespaces)) return raiseArgumentError("HASH2XML", namespaces);
-  if (!isMissing(currentPrefix) && !isText(currentPrefix)) return raiseArgumentError("HASH2XML", currentPrefix);
+  if (!isMissing(name) && !isText(name)) return rejectArgument("HASH2XML", name);
+  if (!isNode(node) || !std::get<NodeRef>(node)) return rejectArgument("HASH2XML", node);
+  if (!levelOf(level, depth)) return rejectArgument("HASH2XML", level);
+  if (!isMissing(namespaces) && !isNode(namespaces)) return rejectArgument("HASH2XML", namespaces);
+  if (!isMissing(currentPrefix) && !isText(currentPrefix)) return rejectArgument("HASH2XML", currentPrefix);
 
   OptionalText nameText, prefix;
   if (const std::string* text = std::get_if<std::string>(&name)) nameText = {*text, true};

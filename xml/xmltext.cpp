@@ -44,17 +44,6 @@ std::size_t wholePart(const Decimal& number, std::size_t cap) {
   return whole;
 }
 
-Value raiseArgumentError(int subcode, const char* operation, std::vector<Value> args, Here here = Here::current()) {
-  ErrorRecord record;
-  record.GENCODE = EG_ARG;
-  record.SUBCODE = subcode;
-  record.DESCRIPTION = "Argument error";
-  record.OPERATION = operation;
-  record.ARGS = std::move(args);
-  record.CANSUBSTITUTE = true;
-  return raiseError(std::move(record), here);
-}
-
 constexpr std::size_t kNumberField = 20;
 
 // The number right-aligned in a field of 20 with `decimals` decimals, left
@@ -75,7 +64,7 @@ void appendNumber(TextBuffer& out, const Decimal& number, const Value& format, c
     stripZeros = places->negative;
   } else if (!isMissing(format)) {
     // The count of decimals is the absolute value of `format`: a text has none.
-    Value substitute = raiseArgumentError(1089, "ABS", {format}, here);
+    Value substitute = raiseArgumentError(1089, "ABS", {format}, true, here);
     const Decimal* places = std::get_if<Decimal>(&substitute);
     decimals = places ? wholePart(*places, kNumberField) : 0;
   }
@@ -195,7 +184,7 @@ void appendXmlText(TextBuffer& out, const Value& value, const Value& format, con
     out.append(std::string_view(buffer, formatDateTime(buffer, *dateTime)));
   } else if (!toUtf8) {
     // A logical, missing value, node or list has no text form.
-    Value substitute = raiseArgumentError(2022, "ALLTRIM", {value});
+    Value substitute = raiseArgumentError(2022, "ALLTRIM", {value}, true);
     if (const std::string* text = std::get_if<std::string>(&substitute)) out.append(*text);
   }
 }

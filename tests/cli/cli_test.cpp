@@ -21,7 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "support/element_values.h"
+
 namespace fs = std::filesystem;
+using pervedra::testing::valuesOf;
 
 namespace {
 
@@ -216,17 +219,6 @@ TEST_F(CliTest, ConvertsEveryFileAndReportsAnyFailure) {
   EXPECT_EQ(r.err, about(in / "missing.mokesis", kNotPaymentFile));
   EXPECT_TRUE(fs::is_regular_file(in / "a.xml"));
   EXPECT_TRUE(fs::is_regular_file(in / "b.xml"));
-}
-
-// The values between <tag> and </tag> in `xml`, in order.
-std::vector<std::string> valuesOf(const std::string& xml, const std::string& tag) {
-  std::vector<std::string> values;
-  const std::string open = "<" + tag + ">", close = "</" + tag + ">";
-  for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
-    at += open.size();
-    values.push_back(xml.substr(at, xml.find(close, at) - at));
-  }
-  return values;
 }
 
 // One call converts files faster than the clock moves (in memory here, as on

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "convert/stamp_time.h"
 #include "fake_system.h"
 #include "payment_text.h"
+#include "support/element_values.h"
 #include "xml/hash2xml.h"
 
 namespace pervedra {
@@ -25,6 +27,7 @@ using testing::FakeSystem;
 using testing::goodPayment;
 using testing::goodPaymentWith;
 using testing::paymentLine;
+using testing::valuesOf;
 
 std::string readFixture(const char* name) {
   std::ifstream in(std::string(PERVEDRA_SOURCE_DIR "/tests/convert/data/") + name, std::ios::binary);
@@ -39,51 +42,50 @@ constexpr char kNotPaymentFile[] = "Gaila Jūsų nurodytas failas nėras LITAS-E
 constexpr char kWriteFailed[] = "Nepavyko įrašyti XML failo\n";
 constexpr char kCannotOverwrite[] = "Negalima perrašyti pradinio failo\n";
 
-// The whole of a small file, byte for byte: byte-order mark, declaration,
-// group header, and every element of two payments that between them use each
+// Whole files, byte for byte. small: byte-order mark, declaration, group
+// header, and every element of two payments that between them use each
 // branch (organisation and person, customer identifier, refused BIC, both
 // ultimate parties, Strd, escaping, Lithuanian letters, skipped header line).
-TEST(Mokesis2Sepa, WritesTheWholeSmallFileByteForByte) {
-  FakeSystem system;
-  system.files["/in/small.mokesis"] = readFixture("small.mokesis");
-
-  EXPECT_TRUE(MOKESIS2SEPA("/in/small.mokesis"));
-
-  ASSERT_EQ(system.files.count("/in/small.xml"), 1u);
-  EXPECT_EQ(system.files["/in/small.xml"], readFixture("small.xml"));
-  ASSERT_EQ(system.messages.size(), 1u);
-  EXPECT_EQ(system.messages[0].caption, kCaption);
-  EXPECT_EQ(system.messages[0].text, std::string(kCreated) + "/in/small.xml");
-  EXPECT_EQ(system.messages[0].icon, MessageIcon::Information);
-}
-
-// One payment file in both formats, byte for byte: a plain payment, one with
-// everything the 2019 message leaves out or writes otherwise (empty date,
-// identifier and codes that normalise to nothing, a name cut to spaces, a
-// BIC of the 2019 form only), and a customer identifier that normalises to
-// nothing. Without a format the 2009 message is written.
-TEST(Mokesis2Sepa, WritesEachFormatByteForByte) {
+// two_formats, in both formats: a plain payment, one with everything the 2019
+// message leaves out or writes otherwise (empty date, identifier and codes
+// that normalise to nothing, a name cut to spaces, a BIC of the 2019 form
+// only), and a customer identifier that normalises to nothing. Without a
+// format (the dialog's way) the 2009 message is written. The bank would
+// refuse two_formats' payments; the file is written all the same, and the
+// dialog warns instead of confirming, while the console (findings handed
+// over) confirms.
+TEST(Mokesis2Sepa, WritesWholeFilesByteForByte) {
   const struct {
-    const MessageFormat* format;
+    const char* name;
+    const MessageFormat* format;  // null: the dialog's conversion
     const char* expected;
-  } cases[] = {{nullptr, "two_formats.03.xml"}, {&kPain001v03, "two_formats.03.xml"}, {&kPain001v09, "two_formats.09.xml"}};
+    bool confirmed;
+  } cases[] = {
+      {"small", nullptr, "small.xml", true},
+      {"two_formats", nullptr, "two_formats.03.xml", false},
+      {"two_formats", &kPain001v03, "two_formats.03.xml", true},
+      {"two_formats", &kPain001v09, "two_formats.09.xml", true},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.format ? c.format->name : "default");
+    SCOPED_TRACE(std::string(c.name) + ", " + std::string(c.format ? c.format->name : "no format"));
     FakeSystem system;
-    system.files["/in/two_formats.mokesis"] = readFixture("two_formats.mokesis");
+    const std::string input = "/in/" + std::string(c.name) + ".mokesis", output = "/in/" + std::string(c.name) + ".xml";
+    system.files[input] = readFixture((std::string(c.name) + ".mokesis").c_str());
 
-    // The bank would refuse these payments; the file is written all the same:
-    // the console's way (findings handed over, confirmed), and without a
-    // format the dialog's (the warning instead of the confirmation).
     FindingList findings;
-    const bool confirmed = c.format ? MOKESIS2SEPA("/in/two_formats.mokesis", *c.format, &findings)
-                                    : MOKESIS2SEPA("/in/two_formats.mokesis");
-    EXPECT_EQ(confirmed, c.format != nullptr);
+    const bool confirmed = c.format ? MOKESIS2SEPA(input, *c.format, &findings) : MOKESIS2SEPA(input);
+    EXPECT_EQ(confirmed, c.confirmed);
 
-    EXPECT_EQ(system.files["/in/two_formats.xml"], readFixture(c.expected));
+    EXPECT_EQ(system.files[output], readFixture(c.expected));
     ASSERT_EQ(system.messages.size(), 1u);
-    EXPECT_TRUE(system.messages[0].text.starts_with(std::string(kCreated) + "/in/two_formats.xml"))
-        << system.messages[0].text;
+    EXPECT_EQ(system.messages[0].caption, kCaption);
+    if (c.confirmed) {
+      EXPECT_EQ(system.messages[0].text, kCreated + output);
+      EXPECT_EQ(system.messages[0].icon, MessageIcon::Information);
+    } else {
+      EXPECT_TRUE(system.messages[0].text.starts_with(kCreated + output + "\n")) << system.messages[0].text;
+      EXPECT_EQ(system.messages[0].icon, MessageIcon::Warning);
+    }
   }
 }
 
@@ -129,17 +131,21 @@ TEST(Mokesis2Sepa, HugeControlTotalStillGivesTheWholeDocument) {
   EXPECT_EQ(out.size() - out.rfind("</CstmrCdtTrfInitn>\r\n</Document>\r\n"), 34u);
 }
 
-// No payment line: a warning, false, and nothing written.
-TEST(Mokesis2Sepa, WarnsWhenThereIsNoPaymentLine) {
+// What cannot be converted: a warning, false, and every file as it was. No
+// path; no payment line; an input named *.xml, which would be its own output;
+// a write that does not complete, which keeps the old output.
+TEST(Mokesis2Sepa, WarnsAndLeavesEveryFileAsItWas) {
   struct Case {
     const char* path;
     const char* content;  // null: no such file
-    const char* warning;
+    std::string warning;
+    WriteStatus write = WriteStatus::Written;
   };
   const std::string shortLine(23, '\t');  // 24 fields: not a payment
   // 24 fields with text: a payment line that lost its last field. With no
   // payment line in the file, the warning alone, no review.
   const std::string lostFields = "DOK1" + std::string(19, '\t') + "1250\t\t\tMokestis\r\n";
+  const std::string payment = paymentLine({{21, "100"}});
   const Case cases[] = {
       {"", nullptr, kNoPath},
       {"   ", nullptr, kNoPath},
@@ -148,55 +154,27 @@ TEST(Mokesis2Sepa, WarnsWhenThereIsNoPaymentLine) {
       {"/in/short.mokesis", shortLine.c_str(), kNotPaymentFile},
       {"/in/lost.mokesis", lostFields.c_str(), kNotPaymentFile},
       {" /in/empty.mokesis", nullptr, kNotPaymentFile},
+      {"/in/payments.xml", payment.c_str(), kCannotOverwrite + std::string("/in/payments.xml")},
+      {"/in/payments.XML", payment.c_str(), kCannotOverwrite + std::string("/in/payments.XML")},
+      {"/in/a.b.Xml", payment.c_str(), kCannotOverwrite + std::string("/in/a.b.Xml")},
+      {"/in/a.mokesis", payment.c_str(), kWriteFailed + std::string("/in/a.xml"), WriteStatus::CannotCreate},
+      {"/in/a.mokesis", payment.c_str(), kWriteFailed + std::string("/in/a.xml"), WriteStatus::Incomplete},
+      {"/in/a.mokesis", payment.c_str(), kWriteFailed + std::string("/in/a.xml"), WriteStatus::CannotReplace},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("path '") + c.path + "'");
+    SCOPED_TRACE(std::string("path '") + c.path + "', write status " + std::to_string(static_cast<int>(c.write)));
     FakeSystem system;
     if (c.content) system.files[c.path] = c.content;
-    const std::size_t filesBefore = system.files.size();
+    system.files["/in/a.xml"] = "old content";  // an earlier conversion's output
+    system.writeStatus = c.write;
+    const auto filesBefore = system.files;
 
     EXPECT_FALSE(MOKESIS2SEPA(c.path));
 
-    EXPECT_EQ(system.files.size(), filesBefore);
+    EXPECT_TRUE(system.files == filesBefore);
     ASSERT_EQ(system.messages.size(), 1u);
     EXPECT_EQ(system.messages[0].caption, kCaption);
     EXPECT_EQ(system.messages[0].text, c.warning);
-    EXPECT_EQ(system.messages[0].icon, MessageIcon::Warning);
-  }
-}
-
-// An input named *.xml would be its own output: refused, input untouched.
-TEST(Mokesis2Sepa, RefusesToOverwriteItsInput) {
-  for (const char* path : {"/in/payments.xml", "/in/payments.XML", "/in/a.b.Xml"}) {
-    SCOPED_TRACE(path);
-    FakeSystem system;
-    const std::string input = paymentLine({{21, "100"}});
-    system.files[path] = input;
-
-    EXPECT_FALSE(MOKESIS2SEPA(path));
-
-    ASSERT_EQ(system.files.size(), 1u);
-    EXPECT_EQ(system.files[path], input);
-    ASSERT_EQ(system.messages.size(), 1u);
-    EXPECT_EQ(system.messages[0].text, std::string(kCannotOverwrite) + path);
-    EXPECT_EQ(system.messages[0].icon, MessageIcon::Warning);
-  }
-}
-
-// A write that does not complete: no confirmation, false, the old file stays.
-TEST(Mokesis2Sepa, ReportsAFailedWrite) {
-  for (WriteStatus status : {WriteStatus::CannotCreate, WriteStatus::Incomplete, WriteStatus::CannotReplace}) {
-    SCOPED_TRACE(static_cast<int>(status));
-    FakeSystem system;
-    system.files["/in/a.mokesis"] = paymentLine({{21, "100"}});
-    system.files["/in/a.xml"] = "old content";
-    system.writeStatus = status;
-
-    EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis"));
-
-    EXPECT_EQ(system.files["/in/a.xml"], "old content");
-    ASSERT_EQ(system.messages.size(), 1u);
-    EXPECT_EQ(system.messages[0].text, std::string(kWriteFailed) + "/in/a.xml");
     EXPECT_EQ(system.messages[0].icon, MessageIcon::Warning);
   }
 }
@@ -262,17 +240,6 @@ TEST(Mokesis2Sepa, ConvertingAgainReplacesTheOutput) {
   EXPECT_NE(second.find("<CreDtTm>2026-12-14T13:59:18</CreDtTm>"), std::string::npos);
   EXPECT_NE(second.find("<PmtInfId>2026121413591804200001</PmtInfId>"), std::string::npos);
   EXPECT_EQ(second.size(), first.size());
-}
-
-// The text of each element `tag` in `xml`, in order.
-std::vector<std::string> valuesOf(const std::string& xml, const std::string& tag) {
-  std::vector<std::string> values;
-  const std::string open = "<" + tag + ">", close = "</" + tag + ">";
-  for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
-    at += open.size();
-    values.push_back(xml.substr(at, xml.find(close, at) - at));
-  }
-  return values;
 }
 
 // One process converting again while the clock stands still (or after it
@@ -357,78 +324,82 @@ TEST(Mokesis2Sepa, ConfirmationShowsAPathOutsideTheCodePage) {
   EXPECT_EQ(system.messages[0].text, std::string(kCreated) + "/платежи/birželis.xml");
 }
 
-// A file the bank will refuse is written all the same, byte for byte as the
-// console writes it; the dialog gets a warning with the findings instead of
-// the confirmation and stays open (false). The console gets the findings
-// and the confirmation.
-TEST(Mokesis2Sepa, WarnsOfWhatTheBankWillRefuse) {
-  const std::string input = "LITAS-ESIS\r\n" + paymentLine(goodPayment()) +
-                            paymentLine(goodPaymentWith({{21, "12,50"}, {13, "LT131000011101001000"}}));
-  FakeSystem dialog;
-  dialog.files["/in/a.mokesis"] = input;
-  EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis"));
+// A file the bank will refuse, or one it takes with cautions, is written all
+// the same, byte for byte as the console writes it. The dialog gets a warning
+// instead of the confirmation, the findings under its heading, and stays open
+// (false); the console gets the findings and the confirmation.
+TEST(Mokesis2Sepa, WarnsOfFindingsInTheDialogAndHandsThemToTheConsole) {
+  struct Expected {
+    std::size_t line, field;
+    const char* place;  // as the warning names it
+  };
+  const std::string payment = paymentLine(goodPayment());
+  const struct {
+    const char* what;
+    std::string input;
+    FindingKind kind;
+    std::vector<Expected> findings;
+    const char* heading;
+  } cases[] = {
+      {"refusals", "LITAS-ESIS\r\n" + payment + paymentLine(goodPaymentWith({{21, "12,50"}, {13, "LT131000011101001000"}})),
+       FindingKind::Refusal, {{3, 13, "3 eilutė, 13 laukas"}, {3, 21, "3 eilutė, 21 laukas"}},
+       "Tačiau bankas šio failo nepriims. Pataisykite mokėjimų failą ir formuokite iš naujo:"},
+      {"cautions", "LITAS-ESIS\r\n" + payment + payment, FindingKind::Caution, {{3, 0, "3 eilutė"}},
+       "Bankas failą priims, tačiau prieš siųsdami jį patikrinkite:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSystem dialog;
+    dialog.files["/in/a.mokesis"] = c.input;
+    EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis"));
 
-  FakeSystem console;
-  console.files["/in/a.mokesis"] = input;
-  FindingList findings;
-  EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
+    FakeSystem console;
+    console.files["/in/a.mokesis"] = c.input;
+    FindingList findings;
+    EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
 
-  ASSERT_EQ(dialog.files.count("/in/a.xml"), 1u);
-  EXPECT_EQ(dialog.files["/in/a.xml"], console.files["/in/a.xml"]);
-  ASSERT_EQ(findings.all.size(), 2u);
-  EXPECT_EQ(findings.all[0].line, 3u);
-  EXPECT_EQ(findings.all[0].field, 13u);
-  EXPECT_EQ(findings.all[1].field, 21u);
+    ASSERT_EQ(dialog.files.count("/in/a.xml"), 1u);
+    EXPECT_EQ(dialog.files["/in/a.xml"], console.files["/in/a.xml"]);
+    ASSERT_EQ(findings.all.size(), c.findings.size());
+    std::string warning = kCreated + std::string("/in/a.xml\n") + c.heading;
+    for (std::size_t i = 0; i < c.findings.size(); ++i) {
+      EXPECT_EQ(findings.all[i].kind, c.kind);
+      EXPECT_EQ(findings.all[i].line, c.findings[i].line);
+      EXPECT_EQ(findings.all[i].field, c.findings[i].field);
+      warning += "\n" + std::string(c.findings[i].place) + ": " + findings.all[i].text;
+    }
 
-  ASSERT_EQ(dialog.messages.size(), 1u);
-  EXPECT_EQ(dialog.messages[0].caption, kCaption);
-  EXPECT_EQ(dialog.messages[0].icon, MessageIcon::Warning);
-  EXPECT_EQ(dialog.messages[0].text, std::string(kCreated) + "/in/a.xml\n"
-            "Tačiau bankas šio failo nepriims. Pataisykite mokėjimų failą ir formuokite iš naujo:\n"
-            "3 eilutė, 13 laukas: " + std::string(findings.all[0].text) + "\n"
-            "3 eilutė, 21 laukas: " + std::string(findings.all[1].text));
+    ASSERT_EQ(dialog.messages.size(), 1u);
+    EXPECT_EQ(dialog.messages[0].caption, kCaption);
+    EXPECT_EQ(dialog.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(dialog.messages[0].text, warning);
 
-  ASSERT_EQ(console.messages.size(), 1u);
-  EXPECT_EQ(console.messages[0].text, std::string(kCreated) + "/in/a.xml");
-  EXPECT_EQ(console.messages[0].icon, MessageIcon::Information);
+    ASSERT_EQ(console.messages.size(), 1u);
+    EXPECT_EQ(console.messages[0].text, std::string(kCreated) + "/in/a.xml");
+    EXPECT_EQ(console.messages[0].icon, MessageIcon::Information);
+  }
 }
 
-// Cautions alone: the file is written as ever; the dialog gets a warning
-// that asks to check what follows before sending the file, and stays open
-// (false); the console gets the cautions and the confirmation. Refusals
-// and cautions: the refusals first.
-TEST(Mokesis2Sepa, WarnsOfCautions) {
+// Refusals and cautions together: the refusals first, the cautions after
+// them under a heading of their own.
+TEST(Mokesis2Sepa, ListsRefusalsBeforeCautions) {
   const std::string payment = paymentLine(goodPayment());
-  const std::string input = "LITAS-ESIS\r\n" + payment + payment;
-  FakeSystem dialog;
-  dialog.files["/in/a.mokesis"] = input;
-  EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis"));
-
-  FakeSystem console;
-  console.files["/in/a.mokesis"] = input;
+  FakeSystem system;
+  system.files["/in/a.mokesis"] =
+      "LITAS-ESIS\r\n" + payment + payment + paymentLine(goodPaymentWith({{1, "X"}, {21, "0"}}));
   FindingList findings;
   EXPECT_TRUE(MOKESIS2SEPA("/in/a.mokesis", kPain001v03, &findings));
-  EXPECT_EQ(dialog.files["/in/a.xml"], console.files["/in/a.xml"]);
-  ASSERT_EQ(findings.all.size(), 1u);
-  EXPECT_EQ(findings.all[0].kind, FindingKind::Caution);
+  const auto caution = std::find_if(findings.all.begin(), findings.all.end(),
+                                    [](const Finding& f) { return f.kind == FindingKind::Caution; });
+  ASSERT_NE(caution, findings.all.end());
 
-  ASSERT_EQ(dialog.messages.size(), 1u);
-  EXPECT_EQ(dialog.messages[0].icon, MessageIcon::Warning);
-  EXPECT_EQ(dialog.messages[0].text, std::string(kCreated) + "/in/a.xml\n"
-            "Bankas failą priims, tačiau prieš siųsdami jį patikrinkite:\n"
-            "3 eilutė: " + findings.all[0].text);
-  ASSERT_EQ(console.messages.size(), 1u);
-  EXPECT_EQ(console.messages[0].icon, MessageIcon::Information);
-
-  FakeSystem both;
-  both.files["/in/a.mokesis"] = input + paymentLine(goodPaymentWith({{1, "X"}, {21, "0"}}));
   EXPECT_FALSE(MOKESIS2SEPA("/in/a.mokesis"));
-  ASSERT_EQ(both.messages.size(), 1u);
-  EXPECT_TRUE(both.messages[0].text.ends_with("Pataisykite mokėjimų failą ir formuokite iš naujo:\n"
-                                              "4 eilutė, 21 laukas: Suma lygi nuliui. Įrašykite sumą centais.\n"
-                                              "Be to, prieš siųsdami failą patikrinkite:\n"
-                                              "3 eilutė: " + findings.all[0].text))
-      << both.messages[0].text;
+  ASSERT_EQ(system.messages.size(), 2u);
+  EXPECT_TRUE(system.messages[1].text.ends_with("Pataisykite mokėjimų failą ir formuokite iš naujo:\n"
+                                                "4 eilutė, 21 laukas: Suma lygi nuliui. Įrašykite sumą centais.\n"
+                                                "Be to, prieš siųsdami failą patikrinkite:\n"
+                                                "3 eilutė: " + caution->text))
+      << system.messages[1].text;
 }
 
 // The box lists 15 findings and counts the rest.

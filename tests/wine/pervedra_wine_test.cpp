@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "driver.h"
+#include "support/element_values.h"
 
 using namespace driver;
+using pervedra::testing::valuesOf;
 
 namespace {
 
@@ -68,6 +70,49 @@ void setStoredFormat(const std::optional<std::wstring>& value) {
 struct Setup {
   std::wstring exe, fixtures, work;
 };
+
+// The bytes of the fixture `name`; nothing (a failed check) when it cannot be read.
+std::optional<std::string> fixture(const Setup& setup, std::wstring_view name) {
+  std::string bytes;
+  if (!check(readFile(setup.fixtures + L"\\" + std::wstring(name), bytes), "the fixture " + utf8(name) + " is read"))
+    return std::nullopt;
+  return bytes;
+}
+
+// A scenario's payment file `stem`.mokesis in `folder`, and the output the
+// program writes beside it. The work folder outlives a run, so an output an
+// earlier run left is removed first: what is read afterwards is this run's.
+struct PaymentFile {
+  std::wstring input, output;
+
+  PaymentFile(const std::wstring& folder, const std::wstring& stem)
+      : input(folder + L"\\" + stem + L".mokesis"), output(folder + L"\\" + stem + L".xml") {
+    removeOutput();
+  }
+  void removeOutput() const { DeleteFileW(output.c_str()); }
+  // Writes the payment file; false (a failed check) when it cannot be written.
+  bool write(std::string_view bytes) const {
+    return check(writeFile(input, bytes), "the payment file " + utf8(input) + " is written");
+  }
+  // The input's path as one argument of a command line.
+  std::wstring quoted() const { return L"\"" + input + L"\""; }
+  bool outputExists() const { return GetFileAttributesW(output.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  // The written document, checked (`what`) to be there and to start as an XML
+  // file with a byte-order mark does; nothing when it is not.
+  std::optional<std::string> written(std::string_view what) const {
+    std::string bytes;
+    if (!check(readFile(output, bytes) && bytes.starts_with("\xEF\xBB\xBF<?xml "), what)) return std::nullopt;
+    return bytes;
+  }
+};
+
+// The program's dialog once it is open; null (a failed check, `what`) when it
+// does not open.
+HWND openDialog(const Program& program, std::string_view what = "the dialog opens") {
+  HWND dialog = program.waitDialog(kCaption);
+  check(dialog != nullptr, what);
+  return dialog;
+}
 
 // Dismisses the message box `caption` after checking its text; returns false
 // when no such box appeared.
@@ -175,34 +220,30 @@ void convertFile(const Setup& setup, const std::wstring& folderName) {
   setStoredFormat(std::nullopt);
   const std::wstring folder = setup.work + L"\\" + folderName;
   CreateDirectoryW(folder.c_str(), nullptr);
-  const std::wstring input = folder + L"\\birzelis 2024.mokesis", output = folder + L"\\birzelis 2024.xml";
-  std::string payments, expected;
-  if (!check(readFile(setup.fixtures + L"\\birzelis.mokesis", payments) &&
-                 readFile(setup.fixtures + L"\\birzelis.expected.xml", expected) && writeFile(input, payments),
-             "fixtures in place")) {
-    return;
-  }
-  DeleteFileW(output.c_str());
+  const PaymentFile file(folder, L"birzelis 2024");
+  const std::optional<std::string> payments = fixture(setup, L"birzelis.mokesis");
+  const std::optional<std::string> expected = fixture(setup, L"birzelis.expected.xml");
+  if (!payments || !expected || !file.write(*payments)) return;
 
-  Program program(setup.exe, L"\"" + input + L"\" --ignored", setup.work);
-  HWND dialog = program.waitDialog(kCaption);
-  if (!check(dialog != nullptr, "the dialog opens")) return;
-  checkEqual(text(GetDlgItem(dialog, kPath)), input, "the field holds the whole first argument");
+  Program program(setup.exe, file.quoted() + L" --ignored", setup.work);
+  HWND dialog = openDialog(program);
+  if (!dialog) return;
+  checkEqual(text(GetDlgItem(dialog, kPath)), file.input, "the field holds the whole first argument");
 
   press(GetDlgItem(dialog, kConvert));
-  answerMessage(program, kMessageCaption, kCreated + output, "convert");
+  answerMessage(program, kMessageCaption, kCreated + file.output, "convert");
   check(program.waitExit() == 0, "the dialog closes after OK, exit code 0");
 
-  std::string written;
-  if (!check(readFile(output, written), "the XML file is written next to the input")) return;
-  check(written.starts_with("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"Utf-8\"?>\r\n"),
+  const std::optional<std::string> written = file.written("the XML file is written next to the input");
+  if (!written) return;
+  check(written->starts_with("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"Utf-8\"?>\r\n"),
         "it starts with the byte-order mark and the declaration");
-  const std::string masked = maskClock(written);
-  if (!check(masked == expected, "it is the expected document (clock values aside)")) {
-    writeFile(setup.work + L"\\unexpected.xml", written);
+  const std::string masked = maskClock(*written);
+  if (!check(masked == *expected, "it is the expected document (clock values aside)")) {
+    writeFile(setup.work + L"\\unexpected.xml", *written);
   }
   // The schema check runs on the Linux side, from here.
-  writeFile(setup.work + L"\\converted.xml", written);
+  writeFile(setup.work + L"\\converted.xml", *written);
   check(!storedFormat(), "converting stores no format choice");
 }
 
@@ -278,15 +319,14 @@ std::string namespaceOf(const std::string& xml) {
 // stored only when changed; an unknown or unreadable stored value means the
 // default.
 void formatChoice(const Setup& setup) {
-  const std::wstring input = setup.work + L"\\birzelis.mokesis", output = setup.work + L"\\birzelis.xml";
-  std::string payments;
-  if (!check(readFile(setup.fixtures + L"\\birzelis.mokesis", payments) && writeFile(input, payments), "fixture")) return;
+  const PaymentFile file(setup.work, L"birzelis");
+  const std::optional<std::string> payments = fixture(setup, L"birzelis.mokesis");
+  if (!payments || !file.write(*payments)) return;
   setStoredFormat(std::nullopt);
-  DeleteFileW(output.c_str());
   {
-    Program program(setup.exe, L"\"" + input + L"\"", setup.work);
-    HWND dialog = program.waitDialog(kCaption);
-    if (!check(dialog != nullptr, "the dialog opens")) return;
+    Program program(setup.exe, file.quoted(), setup.work);
+    HWND dialog = openDialog(program);
+    if (!dialog) return;
     checkFormatItems(program, dialog, kFormat03, "nothing stored");
     chooseFormat(program, dialog, kFormat03);
     check(!storedFormat(), "choosing the format already chosen stores nothing");
@@ -309,13 +349,12 @@ void formatChoice(const Setup& setup) {
     check(storedFormat() == L"pain.001.001.09", "the choice is stored under HKCU\\Software\\Pervedra, Formatas");
     showAbout(program, dialog, kFormat09);
     press(GetDlgItem(dialog, kConvert));
-    answerMessage(program, kMessageCaption, kCreated + output, "convert as pain.001.001.09");
+    answerMessage(program, kMessageCaption, kCreated + file.output, "convert as pain.001.001.09");
     check(program.waitExit() == 0, "the dialog closes after OK, exit code 0");
   }
-  std::string written;
-  if (check(readFile(output, written), "the XML file is written")) {
-    check(namespaceOf(written) == "urn:iso:std:iso:20022:tech:xsd:pain.001.001.09", "it is a pain.001.001.09 document");
-    writeFile(setup.work + L"\\converted09.xml", written);  // for the schema check on the Linux side
+  if (const std::optional<std::string> written = file.written("the XML file is written")) {
+    check(namespaceOf(*written) == "urn:iso:std:iso:20022:tech:xsd:pain.001.001.09", "it is a pain.001.001.09 document");
+    writeFile(setup.work + L"\\converted09.xml", *written);  // for the schema check on the Linux side
   }
 
   // Restarted: the choice survives. A stored short form counts as well, and
@@ -323,8 +362,8 @@ void formatChoice(const Setup& setup) {
   setStoredFormat(L"09");
   {
     Program program(setup.exe, L"", setup.work);
-    HWND dialog = program.waitDialog(kCaption);
-    if (!check(dialog != nullptr, "the dialog opens again")) return;
+    HWND dialog = openDialog(program, "the dialog opens again");
+    if (!dialog) return;
     checkFormatItems(program, dialog, kFormat09, "after a restart");
     chooseFormat(program, dialog, kFormat09);
     check(storedFormat() == L"09", "choosing the chosen format again rewrites nothing");
@@ -337,17 +376,18 @@ void formatChoice(const Setup& setup) {
 
   // A value that names no format: the default, and converting writes it.
   setStoredFormat(L"pain.001.001.10");
-  DeleteFileW(output.c_str());
+  file.removeOutput();
   {
-    Program program(setup.exe, L"\"" + input + L"\"", setup.work);
-    HWND dialog = program.waitDialog(kCaption);
-    if (!check(dialog != nullptr, "the dialog opens a third time")) return;
+    Program program(setup.exe, file.quoted(), setup.work);
+    HWND dialog = openDialog(program, "the dialog opens a third time");
+    if (!dialog) return;
     checkFormatItems(program, dialog, kFormat03, "an unknown stored value");
     press(GetDlgItem(dialog, kConvert));
-    answerMessage(program, kMessageCaption, kCreated + output, "convert with an unknown stored value");
+    answerMessage(program, kMessageCaption, kCreated + file.output, "convert with an unknown stored value");
     check(program.waitExit() == 0, "exit code 0");
   }
-  check(readFile(output, written) && namespaceOf(written) == "urn:iso:std:iso:20022:tech:xsd:pain.001.001.03",
+  const std::optional<std::string> defaulted = file.written("the XML file is written again");
+  check(defaulted && namespaceOf(*defaulted) == "urn:iso:std:iso:20022:tech:xsd:pain.001.001.03",
         "an unknown stored value converts to pain.001.001.03");
   check(storedFormat() == L"pain.001.001.10", "and is left as it was");
 
@@ -360,8 +400,7 @@ void formatChoice(const Setup& setup) {
     RegSetValueExW(key, kFormatValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
     RegCloseKey(key);
     Program program(setup.exe, L"", setup.work);
-    HWND dialog = program.waitDialog(kCaption);
-    if (check(dialog != nullptr, "the dialog opens a fourth time")) {
+    if (HWND dialog = openDialog(program, "the dialog opens a fourth time")) {
       checkFormatItems(program, dialog, kFormat03, "a stored number");
       PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
       check(program.waitExit() == 0, "exit code 0");
@@ -390,26 +429,20 @@ std::vector<std::wstring> linesOf(const std::wstring& text) {
 // the path. The user fixes the file and converts again: the confirmation,
 // and the program ends.
 void convertWithFindings(const Setup& setup) {
-  const std::wstring input = setup.work + L"\\mok\u0117jimai su klaidomis.mokesis";
-  const std::wstring output = setup.work + L"\\mok\u0117jimai su klaidomis.xml";
-  std::string bad, good;
-  if (!check(readFile(setup.fixtures + L"\\findings.mokesis", bad) &&
-                 readFile(setup.fixtures + L"\\birzelis.mokesis", good) && writeFile(input, bad),
-             "fixtures in place")) {
-    return;
-  }
-  DeleteFileW(output.c_str());
+  const PaymentFile file(setup.work, L"mok\u0117jimai su klaidomis");
+  const std::optional<std::string> bad = fixture(setup, L"findings.mokesis"), good = fixture(setup, L"birzelis.mokesis");
+  if (!bad || !good || !file.write(*bad)) return;
 
-  Program program(setup.exe, L"\"" + input + L"\"", setup.work);
-  HWND dialog = program.waitDialog(kCaption);
-  if (!check(dialog != nullptr, "the dialog opens")) return;
+  Program program(setup.exe, file.quoted(), setup.work);
+  HWND dialog = openDialog(program);
+  if (!dialog) return;
   press(GetDlgItem(dialog, kConvert));
   HWND box = program.waitDialog(kMessageCaption);
   if (check(box != nullptr, "a message box appears")) {
     const std::vector<std::wstring> lines = linesOf(text(GetDlgItem(box, kMessageText)));
     if (check(lines.size() == 3 + 15 + 1, "it has the confirmation, the warning, 15 findings and the rest counted")) {
       checkEqual(lines[0], L"Sukurtas LITAS-ESIS acc failas", "it says the file was written");
-      checkEqual(lines[1], output, "with the output path");
+      checkEqual(lines[1], file.output, "with the output path");
       checkEqual(lines[2], kBankRefuses, "and that the bank will refuse it");
       for (int i = 0; i < 15; ++i) {
         const std::wstring place = std::to_wstring(2 + i / 2) + L" eilut\u0117, " + (i % 2 ? L"21" : L"13") + L" laukas: ";
@@ -428,14 +461,13 @@ void convertWithFindings(const Setup& setup) {
     check(waitUntil([&] { return !IsWindow(box); }), "OK closes it");
   }
   check(IsWindow(dialog) && program.running(), "the dialog stays open");
-  checkEqual(text(GetDlgItem(dialog, kPath)), input, "with the same path");
-  std::string written;
-  check(readFile(output, written) && written.starts_with("\xEF\xBB\xBF<?xml "), "the XML file is written all the same");
+  checkEqual(text(GetDlgItem(dialog, kPath)), file.input, "with the same path");
+  file.written("the XML file is written all the same");
 
   // Fixed, the same file converts as any clean file does.
-  writeFile(input, good);
+  file.write(*good);
   press(GetDlgItem(dialog, kConvert));
-  answerMessage(program, kMessageCaption, kCreated + output, "converting the fixed file");
+  answerMessage(program, kMessageCaption, kCreated + file.output, "converting the fixed file");
   check(program.waitExit() == 0, "the dialog closes after OK, exit code 0");
 }
 
@@ -486,33 +518,27 @@ std::vector<std::wstring> answerReview(const Program& program, const std::wstrin
 // pervedra-cli.exe says the same with exit codes 4 and 3.
 void convertWithCautions(const Setup& setup, const std::wstring& cli) {
   setStoredFormat(std::nullopt);
-  const std::wstring input = setup.work + L"\\\u012Fsp\u0117jimai.mokesis", output = setup.work + L"\\\u012Fsp\u0117jimai.xml";
-  std::string payments;
-  if (!check(readFile(setup.fixtures + L"\\birzelis.mokesis", payments) &&
-                 writeFile(input, paymentsWithCautions(payments, false)),
-             "fixtures in place")) {
-    return;
-  }
-  DeleteFileW(output.c_str());
-  Program program(setup.exe, L"\"" + input + L"\"", setup.work);
-  HWND dialog = program.waitDialog(kCaption);
-  if (!check(dialog != nullptr, "the dialog opens")) return;
+  const PaymentFile file(setup.work, L"\u012Fsp\u0117jimai");
+  const std::optional<std::string> payments = fixture(setup, L"birzelis.mokesis");
+  if (!payments || !file.write(paymentsWithCautions(*payments, false))) return;
+  Program program(setup.exe, file.quoted(), setup.work);
+  HWND dialog = openDialog(program);
+  if (!dialog) return;
 
   press(GetDlgItem(dialog, kConvert));
   std::vector<std::wstring> lines = answerReview(program, setup.work + L"\\cautions.bmp", "cautions alone");
   if (check(lines.size() == 5, "cautions alone: the confirmation, the request to check and two cautions")) {
     checkEqual(lines[0], L"Sukurtas LITAS-ESIS acc failas", "it says the file was written");
-    checkEqual(lines[1], output, "with the output path");
+    checkEqual(lines[1], file.output, "with the output path");
     checkEqual(lines[2], kCheckBeforeSending, "and asks to check it before sending it");
     check(lines[3].starts_with(kDuplicate), "the doubled payment, naming the first");
     check(lines[4].starts_with(kLostFields), "the line that lost a field");
   }
   check(IsWindow(dialog) && program.running(), "the dialog stays open");
-  std::string written;
-  check(readFile(output, written) && written.starts_with("\xEF\xBB\xBF<?xml "), "the XML file is written");
+  file.written("the XML file is written");
 
   // A refusal as well: it comes first, the cautions after it.
-  writeFile(input, paymentsWithCautions(payments, true));
+  file.write(paymentsWithCautions(*payments, true));
   press(GetDlgItem(dialog, kConvert));
   lines = answerReview(program, setup.work + L"\\refusals-and-cautions.bmp", "a refusal and cautions");
   if (check(lines.size() == 7, "a refusal and cautions: the confirmation, the refusal, then the cautions")) {
@@ -526,27 +552,26 @@ void convertWithCautions(const Setup& setup, const std::wstring& cli) {
   check(program.waitExit() == 0, "the close box ends the program with exit code 0");
 
   // The console program: cautions alone end with 4, a refusal with 3.
-  writeFile(input, paymentsWithCautions(payments, false));
-  Program cautions(cli, L"\"" + input + L"\"", setup.work);
+  file.write(paymentsWithCautions(*payments, false));
+  Program cautions(cli, file.quoted(), setup.work);
   check(cautions.waitExit() == 4, "pervedra-cli.exe: cautions alone, exit code 4");
-  writeFile(input, paymentsWithCautions(payments, true));
-  Program refusal(cli, L"--check \"" + input + L"\"", setup.work);
+  file.write(paymentsWithCautions(*payments, true));
+  Program refusal(cli, L"--check " + file.quoted(), setup.work);
   check(refusal.waitExit() == 3, "pervedra-cli.exe --check: a refusal, exit code 3");
 }
 
 // A file that is not a payment file, then a missing one: the second warning,
 // the dialog stays with the same path. Alt+F4 ends it.
 void notPayment(const Setup& setup) {
-  const std::wstring input = setup.work + L"\\not payment.mokesis";
-  std::string bytes;
-  if (!check(readFile(setup.fixtures + L"\\not_payment.mokesis", bytes) && writeFile(input, bytes), "fixture")) return;
+  const PaymentFile file(setup.work, L"not payment");
+  const std::optional<std::string> bytes = fixture(setup, L"not_payment.mokesis");
+  if (!bytes || !file.write(*bytes)) return;
 
-  Program program(setup.exe, L"\"" + input + L"\"", setup.work);
-  HWND dialog = program.waitDialog(kCaption);
-  if (!check(dialog != nullptr, "the dialog opens")) return;
+  Program program(setup.exe, file.quoted(), setup.work);
+  HWND dialog = openDialog(program);
+  if (!dialog) return;
   convertAndExpectWarning(program, dialog, kNotPayment, "a file that is not a payment file");
-  check(GetFileAttributesW((setup.work + L"\\not payment.xml").c_str()) == INVALID_FILE_ATTRIBUTES,
-        "no XML file is written");
+  check(!file.outputExists(), "no XML file is written");
 
   const std::wstring missing = setup.work + L"\\nowhere\\missing.mokesis";
   SendMessageW(GetDlgItem(dialog, kPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(missing.c_str()));
@@ -568,8 +593,8 @@ HWND fileNameBox(HWND fileDialog) {
 void browse(const Setup& setup) {
   const std::wstring start = L"keep me.mokesis";
   Program program(setup.exe, L"\"" + start + L"\"", setup.work);
-  HWND dialog = program.waitDialog(kCaption);
-  if (!check(dialog != nullptr, "the dialog opens")) return;
+  HWND dialog = openDialog(program);
+  if (!dialog) return;
 
   press(GetDlgItem(dialog, kBrowse));
   HWND files = program.waitDialog(kBrowseTitle);
@@ -615,26 +640,24 @@ std::vector<std::string> stackLines(const std::string& report) {
 // CHOOSEFILE the failure comes while a warning box is open: both boxes are
 // dialogs of the thread, and both go.
 void failure(const Setup& setup, const std::string& failAt, bool longLine) {
-  const std::wstring input = setup.work + L"\\fails here.mokesis", log = setup.work + L"\\Klaidos.log";
-  std::string bytes;
+  const PaymentFile file(setup.work, L"fails here");
+  const std::wstring log = setup.work + L"\\Klaidos.log";
   // ROUTINE or ROUTINE:throw (a C++ exception that nothing catches).
   const std::string routine = failAt.substr(0, failAt.find(':'));
   const bool thrown = failAt.ends_with(":throw");
   const bool nested = routine == "CHOOSEFILE";
-  if (!check(readFile(setup.fixtures + (nested ? L"\\not_payment.mokesis" : L"\\birzelis.mokesis"), bytes),
-             "fixture")) {
-    return;
-  }
+  std::optional<std::string> bytes = fixture(setup, nested ? L"not_payment.mokesis" : L"birzelis.mokesis");
+  if (!bytes) return;
   // A payment line of 100,000 tabs: its report must come in moments, not
   // after the minutes that a lookup of every field from the 26th took.
-  if (longLine) bytes = bytes.substr(0, bytes.find("\r\n", bytes.find("DOK001"))) + std::string(100000, '\t') + "\r\n";
-  if (!check(writeFile(input, bytes), "input written")) return;
+  if (longLine) *bytes = bytes->substr(0, bytes->find("\r\n", bytes->find("DOK001"))) + std::string(100000, '\t') + "\r\n";
+  if (!file.write(*bytes)) return;
   DeleteFileW(log.c_str());
   SetEnvironmentVariableA("PERVEDRA_FAIL_AT", failAt.c_str());
-  Program program(setup.exe, L"\"" + input + L"\"", setup.work);
+  Program program(setup.exe, file.quoted(), setup.work);
   SetEnvironmentVariableA("PERVEDRA_FAIL_AT", nullptr);
-  HWND dialog = program.waitDialog(kCaption);
-  if (!check(dialog != nullptr, "the dialog opens")) return;
+  HWND dialog = openDialog(program);
+  if (!dialog) return;
 
   HWND warning = nullptr;
   press(GetDlgItem(dialog, kConvert));
@@ -662,7 +685,7 @@ void failure(const Setup& setup, const std::string& failAt, bool longLine) {
   const std::vector<std::string> stack = stackLines(report);
   if (!check(stack.size() >= 3, "the stack lists the routines in progress")) return;
   check(stack.front().starts_with("    " + routine + "("), "the innermost routine is the failing one");
-  const std::string pathText = "(\"" + utf8(input) + "\")";
+  const std::string pathText = "(\"" + utf8(file.input) + "\")";
   check(stack.back().starts_with("    MAIN(") && stack.back().ends_with(pathText),
         "the last stack line is MAIN with the path argument");
   bool dialogBox = false;
@@ -686,42 +709,30 @@ void failure(const Setup& setup, const std::string& failAt, bool longLine) {
   if (longLine) check(report.find("..., {1, ") != std::string::npos, "the long line is shown up to the limit");
   if (failures()) std::printf("%s\n", report.substr(0, 8000).c_str());
   if (!nested) {
-    check(GetFileAttributesW((setup.work + L"\\fails here.xml").c_str()) == INVALID_FILE_ATTRIBUTES,
-          "no XML file is written");
+    check(!file.outputExists(), "no XML file is written");
   }
-}
-
-// The values between <tag> and </tag> in `xml`, in order.
-std::vector<std::string> valuesOf(const std::string& xml, const std::string& tag) {
-  std::vector<std::string> values;
-  const std::string open = "<" + tag + ">", close = "</" + tag + ">";
-  for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
-    at += open.size();
-    values.push_back(xml.substr(at, xml.find(close, at) - at));
-  }
-  return values;
 }
 
 // pervedra-cli.exe converts eight one-payment files in one call, faster than
 // the clock moves (on Windows it moves in steps of about 15.6 ms): each file
 // still gets a MsgId and a PmtInfId of its own.
 void cliStamps(const Setup& setup) {
-  std::string bytes;
-  if (!check(readFile(setup.fixtures + L"\\birzelis.mokesis", bytes), "fixture")) return;
-  const std::string onePayment = bytes.substr(0, bytes.find("\r\n", bytes.find("DOK001")) + 2);
+  const std::optional<std::string> bytes = fixture(setup, L"birzelis.mokesis");
+  if (!bytes) return;
+  const std::string onePayment = bytes->substr(0, bytes->find("\r\n", bytes->find("DOK001")) + 2);
+  std::vector<PaymentFile> files;
   std::wstring arguments;
   for (int i = 1; i <= 8; ++i) {
     const std::wstring name = L"f" + std::to_wstring(i);
-    writeFile(setup.work + L"\\" + name + L".mokesis", onePayment);
-    DeleteFileW((setup.work + L"\\" + name + L".xml").c_str());
+    if (!files.emplace_back(setup.work, name).write(onePayment)) return;
     arguments += name + L".mokesis ";
   }
   Program program(setup.exe, arguments, setup.work);
   check(program.waitExit() == 0, "every file converts, exit code 0");
   std::vector<std::string> messages, payments;
-  for (int i = 1; i <= 8; ++i) {
+  for (const PaymentFile& file : files) {
     std::string xml;
-    readFile(setup.work + L"\\f" + std::to_wstring(i) + L".xml", xml);
+    readFile(file.output, xml);
     for (const std::string& id : valuesOf(xml, "MsgId")) messages.push_back(id);
     for (const std::string& id : valuesOf(xml, "PmtInfId")) payments.push_back(id);
   }
@@ -736,20 +747,20 @@ void cliStamps(const Setup& setup) {
 // The output's name is a hard link to the payment file itself: converting
 // would replace the input, so pervedra-cli.exe refuses, exit code 2.
 void cliSameFile(const Setup& setup) {
-  const std::wstring input = setup.work + L"\\a.mokesis", output = setup.work + L"\\a.xml";
-  std::string bytes;
-  DeleteFileW(output.c_str());
-  if (!check(readFile(setup.fixtures + L"\\birzelis.mokesis", bytes) && writeFile(input, bytes), "fixture")) return;
-  if (!check(CreateHardLinkW(output.c_str(), input.c_str(), nullptr), "a.xml is a hard link to a.mokesis")) return;
+  const PaymentFile file(setup.work, L"a");
+  const std::optional<std::string> bytes = fixture(setup, L"birzelis.mokesis");
+  if (!bytes || !file.write(*bytes)) return;
+  if (!check(CreateHardLinkW(file.output.c_str(), file.input.c_str(), nullptr), "a.xml is a hard link to a.mokesis"))
+    return;
   Program program(setup.exe, L"a.mokesis", setup.work);
   check(program.waitExit() == 2, "refused, exit code 2");
   std::string after;
-  check(readFile(input, after) && after == bytes, "the payment file is unchanged");
+  check(readFile(file.input, after) && after == *bytes, "the payment file is unchanged");
   BY_HANDLE_FILE_INFORMATION links{};
-  HANDLE file = CreateFileW(output.c_str(), FILE_READ_ATTRIBUTES, 7, nullptr, OPEN_EXISTING, 0, nullptr);
-  check(file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &links) && links.nNumberOfLinks == 2,
+  HANDLE output = CreateFileW(file.output.c_str(), FILE_READ_ATTRIBUTES, 7, nullptr, OPEN_EXISTING, 0, nullptr);
+  check(output != INVALID_HANDLE_VALUE && GetFileInformationByHandle(output, &links) && links.nNumberOfLinks == 2,
         "a.xml is still the same file");
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
 }
 
 // The dialog template as the table describes it, encoded as a classic
@@ -916,8 +927,9 @@ void resources(const Setup& setup) {
 // written is refused; a temporary file left by a process that is gone is
 // removed by the conversion, one of a process that runs is not.
 void cliNames(const Setup& setup) {
-  std::string bytes;
-  if (!check(readFile(setup.fixtures + L"\\birzelis.mokesis", bytes), "fixture")) return;
+  const std::optional<std::string> payments = fixture(setup, L"birzelis.mokesis");
+  if (!payments) return;
+  const std::string& bytes = *payments;
   const std::wstring log = setup.work + L"\\Klaidos.log";
   DeleteFileW(log.c_str());
 
