@@ -31,13 +31,7 @@ char* copyFixed(char* to, const char* from, std::size_t n) {
 }
 
 void raiseTemplateError(const char* description, std::uint32_t shape) {
-  ErrorRecord record;
-  record.GENCODE = EG_ARG;
-  record.SUBSYSTEM = "PERVEDRA";
-  record.DESCRIPTION = description;
-  record.OPERATION = "BLOCKTEMPLATE";
-  record.ARGS = std::vector<Value>{Decimal::fromInteger(shape)};
-  raiseError(std::move(record));
+  raiseError(programError(description, "BLOCKTEMPLATE", std::vector<Value>{Decimal::fromInteger(shape)}));
 }
 
 }  // namespace
