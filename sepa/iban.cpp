@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "errors/frame.h"
 #include "sepa/iban_national_check.h"
@@ -75,6 +76,7 @@ constexpr std::size_t countryIndex(char first, char second) {
 // What kind of character each byte is, one bit each, so that a walk along a
 // BBAN asks the table once per character.
 enum : std::uint8_t { kDigit = 1, kCapital = 2, kLowercase = 4, kOther = 8 };
+static_assert(kCapital == 2, "a place's wanted capital is the high bit of its two");
 constexpr auto kKinds = [] {
   std::array<std::uint8_t, 256> kinds{};
   for (int c = 0; c < 256; ++c) {
@@ -149,7 +151,20 @@ BbanWalk walkBban(std::string_view bban, const Country& country) {
   BbanWalk walk;
   unsigned misfit = 0;
   std::uint64_t wanted = country.wanted;
-  for (char c : bban) {
+  // Most BBANs are digits alone, eight at a time: then only a place that
+  // wants a capital misfits.
+  std::size_t digits = 0;
+  for (std::uint64_t word; digits + 8 <= bban.size(); digits += 8) {
+    std::memcpy(&word, bban.data() + digits, 8);
+    if (!areEightDigits(word)) break;
+  }
+  if (digits > 0) {  // at most 24 of a BBAN's 30 places: the shift stays below 64
+    walk.kinds = kDigit;
+    const std::uint64_t places = (std::uint64_t{1} << (2 * digits)) - 1;
+    misfit = (wanted & places & 0xAAAAAAAAAAAAAAAA) != 0;  // the kCapital bit of each place
+    wanted >>= 2 * digits;
+  }
+  for (char c : bban.substr(digits)) {
     const unsigned kind = kKinds[static_cast<unsigned char>(c)];
     walk.kinds |= kind;
     misfit |= static_cast<unsigned>(wanted & 3u) & ~kind;  // what the place wants and lacks

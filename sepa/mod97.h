@@ -20,6 +20,13 @@ inline constexpr std::array<std::uint8_t, 256> kAlphanumericValues = [] {
   return values;
 }();
 
+// Whether the eight bytes of `word` are all digits. Digits are 30..39:
+// their high halves are 3, and adding 6 keeps them so.
+constexpr bool areEightDigits(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0, kThrees = 0x3030303030303030;
+  return (word & kHigh) == kThrees && ((word + 0x0606060606060606) & kHigh) == kThrees;
+}
+
 // The digits of a number read left to right, gathered in 64 bits and
 // reduced modulo 97 once per eight characters, not once per character.
 class Mod97 {
@@ -49,9 +56,7 @@ class Mod97 {
     if constexpr (std::endian::native != std::endian::little) return false;
     std::uint64_t word;
     std::memcpy(&word, text, 8);
-    // Digits are 30..39: their high halves are 3, and adding 6 keeps them so.
-    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0, kThrees = 0x3030303030303030;
-    if ((word & kHigh) != kThrees || ((word + 0x0606060606060606) & kHigh) != kThrees) return false;
+    if (!areEightDigits(word)) return false;
     // Pairs, then fours, then all eight, the first byte the most significant.
     word = (word & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
     word = (word & 0x00FF00FF00FF00FF) * 6553601 >> 16;

@@ -38,6 +38,10 @@ TEST(Iban, StatusOfEachKindOfText) {
       {"AT0904316474A1079314", IbanStatus::WrongStructure},
       {"NL5630030A17164300", IbanStatus::WrongStructure},
       {"GB20WES212345698765432", IbanStatus::WrongStructure},
+      // Brazil wants a capital after 23 digits: a digit there misfits, though
+      // every one of the first 24 places is a digit (they are read in words).
+      {"BR1800360305000010009795493C1", IbanStatus::Valid},
+      {"BR180036030500001000979549311", IbanStatus::WrongStructure},
       // Check digits from 02 to 98 only: 00, 01 and 99 pass mod 97 exactly
       // when 97, 98 and 02 do.
       {"LT977300035274694379", IbanStatus::Valid},
