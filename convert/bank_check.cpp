@@ -105,20 +105,19 @@ constexpr FieldSet fields(std::initializer_list<int> numbers) {
 // around them are.
 constexpr FieldSet kTextFields = fields({1, 6, 7, 9, 11, 12, 14, 15, 19, 20, 23, 24});
 
-// Whether the conversion writes an element for `field` at all, given the
+// The fields for which the conversion writes no element at all, given the
 // fields that are empty: identifications and ultimate parties only with
 // what they belong to, the purpose only without a reference.
-constexpr bool isWritten(FieldSet empty, std::size_t field) {
-  const auto isEmpty = [empty](std::size_t f) { return ((empty >> f) & 1) != 0; };
-  switch (field) {
-    case 7: return isEmpty(9);
-    case 9: case 11: case 19: case 23: return !isEmpty(field);
-    case 12: return !isEmpty(11) && !isEmpty(12);
-    case 20: return !isEmpty(19) && !isEmpty(20);
-    case 24: return isEmpty(23) && !isEmpty(24);
-    default: return true;
-  }
+constexpr FieldSet unwrittenFields(FieldSet empty) {
+  const auto bit = [](std::size_t field) { return FieldSet{1} << field; };
+  const auto ifEmpty = [&](std::size_t field, FieldSet set) { return (empty & bit(field)) ? set : 0; };
+  const auto ifNotEmpty = [&](std::size_t field, FieldSet set) { return (empty & bit(field)) ? 0 : set; };
+  return ifNotEmpty(9, bit(7)) | ifEmpty(9, bit(9)) | ifEmpty(11, bit(11) | bit(12)) | ifEmpty(12, bit(12)) |
+         ifEmpty(19, bit(19) | bit(20)) | ifEmpty(20, bit(20)) | ifEmpty(23, bit(23)) | ifNotEmpty(23, bit(24)) |
+         ifEmpty(24, bit(24));
 }
+static_assert(unwrittenFields(0) == fields({7, 24}), "a customer identifier and a reference leave out the code and the purpose");
+static_assert(unwrittenFields(fields({9, 11, 19, 23, 24})) == fields({9, 11, 12, 19, 20, 23, 24}));
 
 // A payment line as the rules see it. Rules ask about the same fields again
 // and again (eight IBAN rules look at one IBAN, four at the amount): the
@@ -127,22 +126,24 @@ class CheckedLine {
  public:
   explicit CheckedLine(const PaymentLine& line) : line_(line) {
     iban_.fill(kUnknown);
+    FieldSet empty = 0;
     for (FieldSet rest = kTextFields; rest; rest &= rest - 1) {
       const auto number = static_cast<std::size_t>(std::countr_zero(rest));
       const std::string_view text = field(number);
       const FieldSet bit = FieldSet{1} << number;
       if (text.empty() || (text[0] == ' ' && isEmptyField(text))) {
-        empty_ |= bit;
+        empty |= bit;
       } else if (text[0] != ' ' && text[0] != '/') {
         keptAtStart_ |= bit;
       }
     }
+    unwritten_ = unwrittenFields(empty);
   }
   std::string_view field(std::size_t number) const { return line_.field(number); }
-  bool isWritten(std::size_t number) const { return pervedra::isWritten(empty_, number); }
-  // Whether the text of `number`'s element is surely not empty: its first
-  // byte stays there (neither a space nor, for SEPATXT, a slash).
-  bool isKeptAtStart(std::size_t number) const { return ((keptAtStart_ >> number) & 1) != 0; }
+  bool isWritten(std::size_t number) const { return ((unwritten_ >> number) & 1) == 0; }
+  // The text fields with no element, or whose element surely holds text:
+  // it starts with a byte that stays (neither a space nor, for SEPATXT, a slash).
+  FieldSet unwrittenOrKeptAtStart() const { return unwritten_ | keptAtStart_; }
   // Whether the line holds a byte that is a control character wherever it
   // stands: most lines hold none, and then no field needs a look of its own.
   bool mayHoldControlCharacter() const {
@@ -168,7 +169,7 @@ class CheckedLine {
  private:
   static constexpr std::uint8_t kUnknown = 0xFF;
   const PaymentLine& line_;
-  FieldSet empty_ = 0, keptAtStart_ = 0;  // of the text fields
+  FieldSet unwritten_ = 0, keptAtStart_ = 0;  // of the text fields
   mutable std::array<std::uint8_t, kPaymentLineFields + 1> iban_;
   mutable std::uint8_t controlKnown_ = kUnknown;
   mutable std::string_view amount_;
@@ -332,11 +333,7 @@ class QuietFields {
   explicit QuietFields(const CheckedLine& line) {
     for (std::size_t field : {5, 13})
       if (line.ibanStatusOf(field) == IbanStatus::Valid) quiet_[index(Unless::ValidIban)] |= FieldSet{1} << field;
-    for (FieldSet rest = kTextFields; rest; rest &= rest - 1) {
-      const auto field = static_cast<std::size_t>(std::countr_zero(rest));
-      if (line.isKeptAtStart(field) || !line.isWritten(field))
-        quiet_[index(Unless::KeptOrNotWritten)] |= FieldSet{1} << field;
-    }
+    quiet_[index(Unless::KeptOrNotWritten)] = line.unwrittenOrKeptAtStart();
     if (!line.mayHoldControlCharacter()) quiet_[index(Unless::NoControlByte)] = ~FieldSet{0};
   }
   bool holds(Unless unless, std::size_t field) const { return ((quiet_[index(unless)] >> field) & 1) != 0; }
