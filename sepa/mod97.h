@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace pervedra {
 
