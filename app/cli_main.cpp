@@ -266,7 +266,6 @@ int MAIN(const ProgramArguments& arguments, ConsoleSystem& console) {
     ConsoleFindings findings(file);
     const bool done = checkOnly ? checkPaymentFile(file, *request.format, findings)
                           : MOKESIS2SEPA(file, *request.format, &findings);
-    findings.flush();
     allDone = allDone && done;
     anyRefusals = anyRefusals || findings.refusals();
     anyCautions = anyCautions || findings.cautions();

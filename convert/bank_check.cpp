@@ -12,7 +12,6 @@
 #include "convert/batch_totals.h"
 #include "convert/file_encoding.h"
 #include "convert/lithuanian_count.h"
-#include "convert/payment_block.h"
 #include "convert/written_text.h"
 #include "errors/frame.h"
 #include "sepa/creditor_reference.h"
@@ -37,20 +36,6 @@ constexpr std::size_t cutOf(std::size_t field) {
 constexpr Normalisation normalisationOf(std::size_t field) {
   const bool sepa = field == 1 || field == 7 || field == 9 || field == 12 || field == 15 || field == 20;
   return sepa ? Normalisation::Sepa : Normalisation::None;
-}
-
-// The amount field without its leading and trailing spaces: all the
-// conversion reads, when it is digits alone.
-std::string_view amountField(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-bool isDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
 }
 
 // DEL and the bytes Windows-1257 leaves undefined below A0 (81, 83, 88, 8A,
@@ -131,9 +116,9 @@ class CheckedLine {
       const auto number = static_cast<std::size_t>(std::countr_zero(rest));
       const std::string_view text = field(number);
       const FieldSet bit = FieldSet{1} << number;
-      if (text.empty() || (text[0] == ' ' && isEmptyField(text))) {
+      if (isEmptyField(text)) {
         empty |= bit;
-      } else if (text[0] != ' ' && text[0] != '/') {
+      } else if (startsWithKeptByte(text)) {
         keptAtStart_ |= bit;
       }
     }
@@ -151,11 +136,13 @@ class CheckedLine {
     return controlKnown_ != 0;
   }
   IbanStatus ibanStatusOf(std::size_t field) const;
+  // The reference (field 23) as ISO 11649 sees it, asked by two rules.
+  CreditorReferenceStatus referenceStatus() const;
   // The amount (field 21) without its leading and trailing spaces, all that
   // the conversion reads when it is digits alone; and whether it is.
   std::string_view amount() const {
     if (!amountKnown_) {
-      amount_ = amountField(field(21));
+      amount_ = amountDigits(field(21));
       amountIsDigits_ = isDigits(amount_);
       amountKnown_ = true;
     }
@@ -171,7 +158,7 @@ class CheckedLine {
   const PaymentLine& line_;
   FieldSet unwritten_ = 0, keptAtStart_ = 0;  // of the text fields
   mutable std::array<std::uint8_t, kPaymentLineFields + 1> iban_;
-  mutable std::uint8_t controlKnown_ = kUnknown;
+  mutable std::uint8_t controlKnown_ = kUnknown, reference_ = kUnknown;
   mutable std::string_view amount_;
   mutable bool amountKnown_ = false, amountIsDigits_ = false;
 };
@@ -187,13 +174,7 @@ IbanStatus CheckedLine::ibanStatusOf(std::size_t number) const {
 }
 
 bool isElementEmpty(const CheckedLine& line, std::size_t field) {
-  // A first byte that is neither a space nor, for SEPATXT, a slash stays:
-  // the usual field is decided without trimming it.
-  const std::string_view text = line.field(field);
-  if (text.empty()) return true;
-  if (text[0] != ' ' && (text[0] != '/' || normalisationOf(field) == Normalisation::None)) return false;
-  if (normalisationOf(field) == Normalisation::None) return written(line, field).empty();
-  return isWrittenEmpty(line.field(field), cutOf(field), Normalisation::Sepa);
+  return isWrittenEmpty(line.field(field), cutOf(field), normalisationOf(field));
 }
 
 template <IbanStatus status>
@@ -227,21 +208,23 @@ bool dateIsMissing(const CheckedLine& line, std::size_t field) {
 }
 
 bool isEmptyWhereWritten(const CheckedLine& line, std::size_t field) {
-  // The element's text first: it is cheaper, and seldom empty.
-  return isElementEmpty(line, field) && line.isWritten(field);
+  return line.isWritten(field) && isElementEmpty(line, field);
 }
 
 // The written reference as ISO 11649 sees it; references that are not
 // creditor references ("RFQ-123", "SF-2026/118") are left alone.
-CreditorReferenceStatus referenceStatus(const CheckedLine& line, std::size_t field) {
-  if (!line.isWritten(field)) return CreditorReferenceStatus::NotCreditorReference;
-  return creditorReferenceStatus(written(line, field));
+CreditorReferenceStatus CheckedLine::referenceStatus() const {
+  if (reference_ == kUnknown) {
+    reference_ = static_cast<std::uint8_t>(isWritten(23) ? creditorReferenceStatus(written(*this, 23))
+                                                         : CreditorReferenceStatus::NotCreditorReference);
+  }
+  return static_cast<CreditorReferenceStatus>(reference_);
 }
-bool referenceIsLowercase(const CheckedLine& line, std::size_t field) {
-  return referenceStatus(line, field) == CreditorReferenceStatus::Lowercase;
+bool referenceIsLowercase(const CheckedLine& line, std::size_t) {
+  return line.referenceStatus() == CreditorReferenceStatus::Lowercase;
 }
-bool referenceIsNotCreditorReference(const CheckedLine& line, std::size_t field) {
-  const CreditorReferenceStatus status = referenceStatus(line, field);
+bool referenceIsNotCreditorReference(const CheckedLine& line, std::size_t) {
+  const CreditorReferenceStatus status = line.referenceStatus();
   return status != CreditorReferenceStatus::Valid && status != CreditorReferenceStatus::NotCreditorReference;
 }
 
@@ -420,15 +403,9 @@ std::string joined(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
-// "24 laukai", "21 laukas", "20 laukų": the count of fields of `line`.
-std::string fieldsOf(const PaymentLine& line) {
-  const std::size_t count = line.fieldCount();
-  return std::to_string(count).append(" ").append(nounAfter(count, kFields));
-}
-
 // A line of 20 to 24 fields, not all empty: skipped as no payment.
 std::string lostFieldsText(const PaymentLine& line) {
-  return joined({"Eilutėje ", fieldsOf(line),
+  return joined({"Eilutėje ", counted(line.fieldCount(), kFields),
                  ", o mokėjimo eilutei reikia 25, todėl ji praleista ir mokėjimas į XML failą neįtrauktas. Gal "
                  "redaktorius ar skaičiuoklė nutrynė tuščius laukus eilutės gale? Pataisykite eilutę ir formuokite iš "
                  "naujo."});
@@ -436,7 +413,7 @@ std::string lostFieldsText(const PaymentLine& line) {
 
 // A payment line of 49 fields or more with something after the 25th.
 std::string mergedLinesText(const PaymentLine& line) {
-  return joined({"Eilutėje ", fieldsOf(line),
+  return joined({"Eilutėje ", counted(line.fieldCount(), kFields),
                  ": kelios mokėjimo eilutės susiliejo į vieną (eilučių pabaigos – vien CR ženklai), ir į XML failą "
                  "įtrauktas tik pirmasis mokėjimas. Įrašykite failą su įprastomis Windows eilučių pabaigomis (CR LF) ir "
                  "formuokite iš naujo."});

@@ -35,15 +35,10 @@ void writeValueText(ValueTextWriter& out, const BatchTotals& totals) {
 }
 
 bool readAmountCents(std::string_view field, long long& cents) {
-  const std::size_t first = field.find_first_not_of(' ');
-  if (first == std::string_view::npos) return false;
-  const std::string_view digits = field.substr(first, field.find_last_not_of(' ') - first + 1);
-  if (digits.size() > 15) return false;
+  const std::string_view digits = amountDigits(field);
+  if (digits.size() > 15 || !isDigits(digits)) return false;
   long long value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
+  for (char c : digits) value = value * 10 + (c - '0');
   cents = value;
   return true;
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "convert/batch_totals.h"
 #include "convert/field_reading.h"
-#include "convert/payment_block.h"
 #include "convert/written_text.h"
 #include "sepa/sepatxt.h"
 #include "xml/xmltext.h"
@@ -102,37 +102,16 @@ class KeyHash {
   std::uint64_t hash_ = 0x243F6A8885A308D3;
 };
 
-bool isDigits(std::string_view text) {
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return !text.empty();
-}
-
 // The amount's decimal text as the conversion writes it, in one part. Cents
-// of digits alone, the usual amount, give it without the decimal
+// of up to 15 digits, the usual amount, give it without the decimal
 // arithmetic: 0000185000 -> 1850.00, 5 -> 0.05.
 template <class Key>
 void addAmount(Key& key, std::string_view field) {
-  const std::size_t first = field.find_first_not_of(' ');
-  const std::string_view trimmed =
-      first == std::string_view::npos ? std::string_view() : field.substr(first, field.find_last_not_of(' ') - first + 1);
-  if (!isDigits(trimmed) || trimmed.size() > 64) {
-    key.add(amountText(readAmount(field)));
-    return;
-  }
-  const std::string_view cents = trimmed.substr(std::min(trimmed.find_first_not_of('0'), trimmed.size()));
-  char text[68];
-  std::size_t size = 0;
-  const std::string_view whole = cents.size() > 2 ? cents.substr(0, cents.size() - 2) : "0";
-  whole.copy(text, whole.size());
-  size += whole.size();
-  text[size++] = '.';
-  if (cents.size() < 2) text[size++] = '0';
-  if (cents.empty()) text[size++] = '0';
-  const std::string_view hundredths = cents.substr(cents.size() < 2 ? 0 : cents.size() - 2);
-  hundredths.copy(text + size, hundredths.size());
-  size += hundredths.size();
-  key.add(std::string_view(text, size));
+  long long cents;
+  if (!readAmountCents(field, cents)) return key.add(amountText(readAmount(field)));
+  std::string text;  // short enough to need no memory of its own
+  amountTextInto(text, cents);
+  key.add(text);
 }
 
 // The seven fields as written, parted by tabs (no field holds one). One

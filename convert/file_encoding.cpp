@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "value/codepage.h"
+
 namespace pervedra {
 namespace {
 
@@ -23,33 +25,8 @@ std::size_t firstHighByte(std::string_view bytes) {
 // Whether the bytes from `at` on are valid UTF-8: no stray continuation
 // byte, no overlong form, no surrogate, nothing above U+10FFFF.
 bool isValidUtf8From(std::string_view bytes, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  while (at < bytes.size()) {
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) {
-      ++at;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;   // overlong below U+0800
-      if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;   // overlong below U+10000
-      if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-    } else {
-      return false;
-    }
-    if (at + length > bytes.size() || byte(at + 1) < low || byte(at + 1) > high) return false;
-    for (std::size_t i = 2; i < length; ++i)
-      if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return false;
-    at += length;
-  }
+  while (at < bytes.size())
+    if (nextUtf8(bytes, at) == kMalformedUtf8) return false;
   return true;
 }
 

@@ -9,10 +9,6 @@ namespace {
 constexpr NounForms kErrors{"klaida", "klaidos", "klaidų"};
 constexpr NounForms kCautions{"įspėjimas", "įspėjimai", "įspėjimų"};
 
-std::string counted(std::size_t count, const NounForms& forms) {
-  return std::to_string(count) + " " + std::string(nounAfter(count, forms));
-}
-
 }  // namespace
 
 std::string findingText(const Finding& finding) {

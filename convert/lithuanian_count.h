@@ -3,6 +3,7 @@
 // klaida; 2-9, 22-29 ... klaidos; 10-20, 30, 40 ... klaidų.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace pervedra {
@@ -17,6 +18,11 @@ constexpr std::string_view nounAfter(std::size_t count, const NounForms& forms) 
   if (last == 1) return forms.one;
   if (last == 0) return forms.many;
   return forms.few;
+}
+
+// The number and its noun: "24 laukai", "21 laukas", "20 laukų".
+inline std::string counted(std::size_t count, const NounForms& forms) {
+  return std::to_string(count).append(" ").append(nounAfter(count, forms));
 }
 
 static_assert(nounAfter(1, {"a", "b", "c"}) == "a" && nounAfter(21, {"a", "b", "c"}) == "a");

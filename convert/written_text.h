@@ -23,6 +23,11 @@ enum class Normalisation {
 // Sepa) give "", and a name of 70 spaces and a word gives "" at limit 70.
 std::string writtenText(std::string_view field, std::size_t limit, Normalisation normalisation,
                         Here here = Here::current());
+// Whether the first byte of `field` stays in its element's text, which then
+// cannot be empty: neither a space (trimmed) nor a slash (SEPATXT may drop it).
+inline bool startsWithKeptByte(std::string_view field) {
+  return !field.empty() && field[0] != ' ' && field[0] != '/';
+}
 // Whether that text is empty, so that the element would be written empty.
 bool isWrittenEmpty(std::string_view field, std::size_t limit, Normalisation normalisation,
                     Here here = Here::current());

@@ -22,17 +22,24 @@ RuntimeError::RuntimeError(ErrorRecord record)
     : std::runtime_error(record.SUBSYSTEM + " " + std::to_string(record.GENCODE) + " " + record.DESCRIPTION),
       record_(std::move(record)) {}
 
+namespace {
+
+// The record of `operation` failing with the generic error `code` and the
+// raiser's `subcode`, on its operands `args` (absent: none to show); raiseError
+// gives it the code's standard description. With `canSubstitute` the
+// handler's value stands for the operation's result.
 ErrorRecord operationError(GenCode code, int subcode, const char* operation, std::optional<std::vector<Value>> args,
-                           bool canSubstitute) {
+                           bool canSubstitute = false) {
   ErrorRecord record;
   record.GENCODE = code;
   record.SUBCODE = subcode;
-  record.DESCRIPTION = standardDescription(code);
   record.OPERATION = operation;
   record.ARGS = std::move(args);
   record.CANSUBSTITUTE = canSubstitute;
   return record;
 }
+
+}  // namespace
 
 ErrorRecord programError(const char* description, const char* operation, std::optional<std::vector<Value>> args) {
   ErrorRecord record = operationError(EG_ARG, 0, operation, std::move(args));

@@ -38,13 +38,6 @@ class RuntimeError : public std::runtime_error {
 // or false for default. Any other decision is the last-resort stop.
 Value raiseError(ErrorRecord record, Here here = Here::current());
 
-// The record of `operation` failing with the generic error `code` (and its
-// standard description) and the raiser's `subcode`, on its operands `args`
-// (absent: none to show). With `canSubstitute` the handler's value stands for
-// the operation's result.
-ErrorRecord operationError(GenCode code, int subcode, const char* operation, std::optional<std::vector<Value>> args,
-                           bool canSubstitute = false);
-
 // The record of one of the program's own checks failing in `operation`:
 // EG_ARG of the subsystem PERVEDRA, with the check's `description`.
 ErrorRecord programError(const char* description, const char* operation,

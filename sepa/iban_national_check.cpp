@@ -20,21 +20,22 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sepa/mod97.h"
+
 namespace pervedra {
 namespace {
 
 unsigned digitAt(std::string_view text, std::size_t at) { return static_cast<unsigned>(text[at] - '0'); }
 
-// The remainder of the decimal number `digits` divided by `divisor`.
-unsigned remainderOf(std::string_view digits, unsigned divisor) {
-  std::uint64_t remainder = 0;
-  for (char c : digits) remainder = (remainder * 10 + static_cast<unsigned>(c - '0')) % divisor;
-  return static_cast<unsigned>(remainder);
+unsigned mod97(std::string_view digits) {
+  Mod97 number;
+  number.add(digits);
+  return number.remainder();
 }
 
 bool belgian(std::string_view bban) {
-  const unsigned remainder = remainderOf(bban.substr(0, 10), 97);
-  return remainderOf(bban.substr(10, 2), 100) == (remainder == 0 ? 97 : remainder);
+  const unsigned remainder = mod97(bban.substr(0, 10));
+  return digitAt(bban, 10) * 10 + digitAt(bban, 11) == (remainder == 0 ? 97 : remainder);
 }
 
 // 11 - (the sum of the first ten digits times `weights` mod 11): from 1 to
@@ -63,7 +64,7 @@ bool norwegian(std::string_view bban) {
   return digit != 10 && digitAt(bban, 10) == (digit == 11 ? 0 : digit);
 }
 
-bool mod97Leaves1(std::string_view bban) { return remainderOf(bban, 97) == 1; }
+bool mod97Leaves1(std::string_view bban) { return mod97(bban) == 1; }
 
 struct NationalCheck {
   char country[3];

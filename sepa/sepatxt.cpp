@@ -47,24 +47,14 @@ constexpr ContributionTable makeContributions() {
 
 constexpr ContributionTable kContributions = makeContributions();
 
-// The bytes SEPATXT copies as they are (a slash only where it may stand).
-constexpr std::array<bool, 256> kKeptAsTheyAre = [] {
+// The bytes SEPATXT copies as they are, but for the slash, which is kept
+// only where it may stand.
+constexpr std::array<bool, 256> kKeptWherever = [] {
   std::array<bool, 256> kept{};
   for (int byte = 0; byte < 256; ++byte)
-    kept[byte] = kContributions[byte].size == 1 && kContributions[byte].text[0] == static_cast<char>(byte);
+    kept[byte] = byte != '/' && kContributions[byte].size == 1 && kContributions[byte].text[0] == static_cast<char>(byte);
   return kept;
 }();
-
-// The same but for the slash, which is kept only where it may stand.
-constexpr std::array<bool, 256> kKeptWherever = [] {
-  std::array<bool, 256> kept = kKeptAsTheyAre;
-  kept['/'] = false;
-  return kept;
-}();
-
-}  // namespace
-
-namespace {
 
 constexpr std::size_t kWidest = sizeof(Contribution::text);
 
@@ -155,10 +145,7 @@ std::string SEPATXT(std::string_view text, Here here) {
 
 bool isSepaTextAsItStands(std::string_view text) {
   const std::string_view kept = text.substr(0, text.find_last_not_of(' ') + 1);
-  if (kept.starts_with('/') || kept.ends_with('/') || kept.find("//") != std::string_view::npos) return false;
-  for (unsigned char byte : kept)
-    if (!kKeptAsTheyAre[byte]) return false;
-  return true;
+  return keptPrefix(kept) == kept.size();
 }
 
 }  // namespace pervedra

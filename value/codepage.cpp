@@ -51,8 +51,6 @@ int codePointToCp1257(char32_t codePoint) {
   return it != kReverse.end() && it->codePoint == codePoint ? it->byte : -1;
 }
 
-std::string_view cp1257ByteAsUtf8(unsigned char byte) { return {kUtf8[byte].bytes, kUtf8[byte].size}; }
-
 void appendCp1257AsUtf8(std::string& out, std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();

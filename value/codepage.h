@@ -54,8 +54,6 @@ constexpr Utf8Bytes cp1257AsUtf8Bytes(unsigned char byte) {
 // The Windows-1257 byte of a code point, or -1 when the code page lacks it.
 int codePointToCp1257(char32_t codePoint);
 
-// The UTF-8 bytes (one to three) of one Windows-1257 byte.
-std::string_view cp1257ByteAsUtf8(unsigned char byte);
 // Appends the UTF-8 form of Windows-1257 `text` to `out`.
 void appendCp1257AsUtf8(std::string& out, std::string_view text);
 std::string cp1257ToUtf8(std::string_view text);

@@ -486,7 +486,8 @@ TEST(BankCheck, DuplicatePayments) {
   EXPECT_TRUE(findings[1].text.starts_with("Toks pat mokėjimas kaip 2 eilutėje")) << findings[1].text;
 
   // Cents of digits alone are compared by the text the conversion writes.
-  for (std::string_view amount : {"0", "5", "05", "123", "000123", " 7 ", "100", "99999999999999999999999"}) {
+  for (std::string_view amount : {"0", "5", "05", "123", "000123", " 7 ", "100", "999999999999999", "1000000000000000",
+                                 "0000000000000000123", "99999999999999999999999", "12.5", "-7", ""}) {
     const std::string key = duplicateKeyOf(paymentLinesOf(line({{21, amount}}))[0]);
     EXPECT_NE(key.find("\t" + amountText(readAmount(amount)) + "\t"), std::string::npos) << amount << ": " << key;
   }
