@@ -107,32 +107,17 @@ class WinOutputFile final : public OutputFile {
   WinOutputFile& operator=(const WinOutputFile&) = delete;
 
   bool write(std::string_view bytes) override {
-    if (status_ != WriteStatus::Written) return false;
-    bool written = false;
-    {
-      TemporaryFileStep step;
-      written = writeAll(file_, bytes);
-    }
-    if (written) return true;
-    // Gone at once: a full disk gets its room back.
-    fail(WriteStatus::Incomplete);
-    return false;
+    return status_ == WriteStatus::Written && writeStep([&] { return writeAll(file_, bytes); });
   }
 
   bool overwrite(std::uint64_t offset, std::string_view bytes) override {
-    if (status_ != WriteStatus::Written) return false;
     LARGE_INTEGER at{}, end{};
     at.QuadPart = static_cast<LONGLONG>(offset);
-    bool written = false;
-    {
-      TemporaryFileStep step;
-      // Written at `offset`, then the file pointer goes back to the end.
-      written = SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) && writeAll(file_, bytes) &&
-                SetFilePointerEx(file_, end, nullptr, FILE_END);
-    }
-    if (written) return true;
-    fail(WriteStatus::Incomplete);
-    return false;
+    // Written at `offset`, then the file pointer goes back to the end.
+    return status_ == WriteStatus::Written && writeStep([&] {
+             return SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) && writeAll(file_, bytes) &&
+                    SetFilePointerEx(file_, end, nullptr, FILE_END);
+           });
   }
 
   WriteStatus commit() override {
@@ -174,6 +159,18 @@ class WinOutputFile final : public OutputFile {
   WriteStatus status() const override { return status_; }
 
  private:
+  // One write to the temporary file, as a step a console stop waits for; a
+  // failed one deletes the file at once, so that a full disk gets its room back.
+  template <class Write>
+  bool writeStep(Write write) {
+    bool written = false;
+    {
+      TemporaryFileStep step;
+      written = write();
+    }
+    if (!written) fail(WriteStatus::Incomplete);
+    return written;
+  }
   // Ends with `status`: the temporary file is closed and deleted.
   void fail(WriteStatus status) {
     status_ = status;

@@ -283,4 +283,15 @@ bool writeFile(const std::wstring& path, std::string_view bytes) {
   return ok;
 }
 
+void setText(HKEY root, const std::wstring& path, const std::wstring& name, const std::wstring& data) {
+  HKEY key = nullptr;
+  if (!check(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS,
+             "the key " + utf8(path) + " can be made")) {
+    return;
+  }
+  RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                 static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
 }  // namespace driver

@@ -104,6 +104,13 @@ void makeFolders(const std::wstring& folder);
 using Scenario = std::pair<std::string_view, std::function<void()>>;
 int runScenario(std::string_view name, std::initializer_list<Scenario> scenarios);
 
+// The static that holds a message box's text.
+constexpr int kMessageText = 0xFFFF;
+// Where the programs keep the user's settings, under HKEY_CURRENT_USER.
+constexpr const wchar_t* kSettingsKey = L"Software\\Pervedra";
+// Sets a text value, making the key when missing (name empty: the default).
+void setText(HKEY root, const std::wstring& path, const std::wstring& name, const std::wstring& data);
+
 // Whole-file reading and writing for fixtures and outputs.
 bool readFile(const std::wstring& path, std::string& bytes);
 bool writeFile(const std::wstring& path, std::string_view bytes);

@@ -23,7 +23,6 @@ using namespace driver;
 
 namespace {
 
-constexpr int kMessageText = 0xFFFF;  // the static that holds a message box's text
 constexpr int kFolderField = 1019;    // the installer's folder field
 
 const std::wstring kProgId = L"Pervedra.Mokesis";
@@ -31,7 +30,6 @@ const std::wstring kProgIdKey = L"Software\\Classes\\Pervedra.Mokesis";
 const std::wstring kExtensionKey = L"Software\\Classes\\.mokesis";
 const std::wstring kUninstallRoot = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const std::wstring kUninstallKey = kUninstallRoot + L"\\Pervedra";
-const std::wstring kSettingsKey = L"Software\\Pervedra";
 const std::wstring kFileType = L"LITAS-ESIS mok\u0117jim\u0173 failas";
 const std::wstring kShortcut = L"Pervedra.lnk";
 const std::wstring kGuideShortcut = L"Pervedra \u2013 naudojimo instrukcija.lnk";
@@ -150,17 +148,6 @@ void checkKey(HKEY root, const std::wstring& path, const Values& expected, const
   }
 }
 
-// Sets a text value, making the key when missing (name empty: the default).
-void setText(HKEY root, const std::wstring& path, const std::wstring& name, const std::wstring& data) {
-  HKEY key = nullptr;
-  if (!check(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS,
-             "the key " + utf8(path) + " can be made")) {
-    return;
-  }
-  RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                 static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
-}
 
 // ---- Start-menu shortcuts.
 

@@ -21,7 +21,6 @@ using pervedra::testing::valuesOf;
 namespace {
 
 constexpr int kLabel = 101, kBrowse = 102, kPath = 103, kConvert = 111;
-constexpr int kMessageText = 0xFFFF;  // the static that holds a message box's text
 
 const std::wstring kCaption = L"Pervedra";
 const std::wstring kMessageCaption = L"Prane\u0161imas";
@@ -37,7 +36,6 @@ const std::wstring kAbout = L"Apie Pervedra\u2026";
 
 // The user's stored format choice: HKEY_CURRENT_USER\Software\Pervedra, value
 // Formatas. The Wine prefix is the tests' own, shared by the scenarios.
-constexpr const wchar_t* kSettingsKey = L"Software\\Pervedra";
 constexpr const wchar_t* kFormatValue = L"Formatas";
 
 std::optional<std::wstring> storedFormat() {
@@ -52,18 +50,14 @@ std::optional<std::wstring> storedFormat() {
 
 // Sets the stored value as a user's earlier run would have (nothing: deleted).
 void setStoredFormat(const std::optional<std::wstring>& value) {
+  if (value) return setText(HKEY_CURRENT_USER, kSettingsKey, kFormatValue, *value);
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS) {
-    check(false, "the settings key can be opened");
+  if (!check(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
+                 ERROR_SUCCESS,
+             "the settings key can be opened")) {
     return;
   }
-  if (value) {
-    RegSetValueExW(key, kFormatValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()),
-                   static_cast<DWORD>((value->size() + 1) * sizeof(wchar_t)));
-  } else {
-    RegDeleteValueW(key, kFormatValue);
-  }
+  RegDeleteValueW(key, kFormatValue);
   RegCloseKey(key);
 }
 
