@@ -36,9 +36,12 @@ void writeValueText(ValueTextWriter& out, const BatchTotals& totals) {
 
 bool readAmountCents(std::string_view field, long long& cents) {
   const std::string_view digits = amountDigits(field);
-  if (digits.size() > 15 || !isDigits(digits)) return false;
+  if (digits.empty() || digits.size() > 15) return false;
   long long value = 0;
-  for (char c : digits) value = value * 10 + (c - '0');
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
   cents = value;
   return true;
 }

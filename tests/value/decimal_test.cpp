@@ -6,15 +6,12 @@
 #include <limits>
 
 #include "value/decimal.h"
+#include "support/decimal_text.h"
 
 namespace pervedra {
 namespace {
 
-Decimal number(const char* text) {
-  Decimal d;
-  EXPECT_TRUE(Decimal::parse(text, d)) << text;
-  return d;
-}
+using testing::number;
 
 TEST(Decimal, ParseReadsPlainNotationOnly) {
   struct Case {

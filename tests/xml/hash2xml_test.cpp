@@ -10,15 +10,12 @@
 #include "errors/raise.h"
 #include "fixed_offset_system.h"
 #include "xml/hash2xml.h"
+#include "support/decimal_text.h"
 
 namespace pervedra {
 namespace {
 
-Value n(const char* text) {
-  Decimal d;
-  EXPECT_TRUE(Decimal::parse(text, d)) << text;
-  return d;
-}
+Value n(const char* text) { return testing::number(text); }
 Value t(const char* text) { return std::string(text); }
 
 struct Line {

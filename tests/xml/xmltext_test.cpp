@@ -9,15 +9,12 @@
 #include "errors/raise.h"
 #include "fixed_offset_system.h"
 #include "xml/xmltext.h"
+#include "support/decimal_text.h"
 
 namespace pervedra {
 namespace {
 
-Decimal number(const char* text) {
-  Decimal d;
-  EXPECT_TRUE(Decimal::parse(text, d)) << text;
-  return d;
-}
+using testing::number;
 
 Value n(const char* text) { return number(text); }
 Value t(const char* text) { return std::string(text); }
