@@ -36,11 +36,19 @@ DocumentText::DocumentText(OutputFile& file, const MessageFormat& format)
   // Room for a full buffer and the block that takes it past the mark, so
   // that an ordinary block never makes it grow.
   out_.room(kBufferBytes + kBufferBytes / 8);
+  spare_.resize(buffer_.size());
+}
+
+DocumentText::~DocumentText() {
+  // A file written in the background may still be reading the buffer last
+  // handed over: its status waits until it is done, before the buffer goes.
+  file_.status();
 }
 
 bool DocumentText::begin(const BatchTotals& totals, Here here) {
   std::string whole, header;
   Frame frame(here, "BEGINDOCUMENT", {totals}, {whole, header});
+  if (file_.status() != WriteStatus::Written) return false;
   const NodeRef headerEntry = makeNode({{"GrpHdr", GRPHDRNODE(totals, kPlaceholderStamp)}});
   // The document with the header entry alone: the blocks go right after it.
   whole = HASH2XML("Document", documentRoot(makeList({headerEntry}), *format_));
@@ -88,16 +96,19 @@ bool DocumentText::finish(Here here) {
 }
 
 bool DocumentText::flush(std::size_t atLeast) {
-  if (file_.status() != WriteStatus::Written) return false;
+  if (failed_) return false;
   if (out_.size() < atLeast || out_.size() == 0) return true;
-  const bool written = file_.write(out_.textFrom(0));
+  failed_ = !file_.write(out_.textFrom(0));
   out_.truncate(0);
+  // The file may write what it was handed after write() returns: the next
+  // blocks go into the other buffer, whose bytes it has written by now.
+  buffer_.swap(spare_);
   // A block of a huge field made the buffer grow: give the memory back.
   if (buffer_.size() > 4 * kBufferBytes) {
     buffer_.resize(kBufferBytes + kBufferBytes / 8);
     buffer_.shrink_to_fit();
   }
-  return written;
+  return !failed_;
 }
 
 }  // namespace pervedra

@@ -2,7 +2,7 @@
 // The text of the output file, written as a stream: the front (byte-order
 // mark, XML declaration, the root's opening tags and the group header), then
 // one payment block at a time, then the closing tags. Only a buffer of about
-// a megabyte is held in memory, whatever the size of the file, yet the bytes
+// a megabyte (two, while the file writes one) is held in memory, whatever the size of the file, yet the bytes
 // are exactly what HASH2XML writes for the whole document: a NodeList is
 // written as the texts of its nodes, one after the other.
 //
@@ -34,6 +34,9 @@ class DocumentText {
 
   // Writes into `file`, which must outlive this; `format` gives the root's namespace.
   explicit DocumentText(OutputFile& file, const MessageFormat& format = kPain001v03);
+  ~DocumentText();
+  DocumentText(const DocumentText&) = delete;
+  DocumentText& operator=(const DocumentText&) = delete;
 
   // Writes the front, the group header for `totals` last, its stamp left
   // open. Returns false when the file cannot take it.
@@ -47,11 +50,15 @@ class DocumentText {
   bool finish(Here here = Here::current());
 
  private:
-  // Hands the buffer to the file once it holds at least `atLeast` bytes.
+  // Hands the buffer to the file once it holds at least `atLeast` bytes,
+  // and takes the other one.
   bool flush(std::size_t atLeast);
 
   OutputFile& file_;
-  std::string buffer_;
+  bool failed_ = false;  // a write failed: nothing more goes to the file
+  // Two buffers: one is filled while the file writes the other (see
+  // writtenInBackground).
+  std::string buffer_, spare_;
   TextBuffer out_{buffer_};  // writes into buffer_, kept from block to block
   std::string closing_;      // what follows the last block
   const MessageFormat* format_;

@@ -8,6 +8,7 @@
 #include "convert/mokesis_lines.h"
 #include "convert/output_path.h"
 #include "errors/frame.h"
+#include "platform/background_output_file.h"
 #include "platform/output_file.h"
 #include "platform/system.h"
 #include "value/codepage.h"
@@ -108,7 +109,8 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format
   } else {
     checkPayments(lines, format, found, &expected);
   }
-  const std::unique_ptr<OutputFile> file = currentSystem().beginOutputFile(output);
+  // Written by a thread of its own while the next blocks are made.
+  const std::unique_ptr<OutputFile> file = writtenInBackground(currentSystem().beginOutputFile(output));
   DocumentText document(*file, format);
   bool written = document.begin(expected);
   for (auto line = lines.begin(); written && line != lines.end(); ++line) written = document.appendBlock(*line, totals);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test, from a fresh Debian machine: installs what is needed, then
 #   1. the native build with warnings as errors, and its unit tests;
-#   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer;
+#   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#      and the tests of the output file's writer thread with ThreadSanitizer;
 #   3. the Windows cross build (MinGW-w64) and its tests under Wine with Xvfb;
 #   4. a short bounded run of every fuzz target.
 set -euo pipefail
@@ -23,6 +24,14 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPERVEDRA_WERROR=ON \
 cmake --build build/sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
+
+echo "== thread sanitizer: the background writer and the conversions that use it"
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPERVEDRA_WERROR=ON \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer"
+cmake --build build/tsan -j"$jobs" --target background_output_file_test convert_tests
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/files/background_output_file_test
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/convert/convert_tests
 
 echo "== Windows cross build and tests under Wine"
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \

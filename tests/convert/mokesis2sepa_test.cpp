@@ -181,10 +181,13 @@ TEST(Mokesis2Sepa, WarnsAndLeavesEveryFileAsItWas) {
 
 // The document goes to the file a buffer at a time, never as a whole; a
 // write that fails midway (a full disk) ends the work there: no more blocks
-// are built, the user is warned and the old file stays.
+// are built than the buffer being filled while the file writes the failed
+// one, the user is warned and the old file stays.
 TEST(Mokesis2Sepa, StreamsTheDocumentAndStopsAtAFailedWrite) {
+  constexpr int kLines = 3000;
   std::string input;
-  for (int i = 0; i < 3000; ++i) input += paymentLine({{1, "DOC"}, {6, "UAB Ðiaurë"}, {21, "12345"}, {24, "Mokestis"}});
+  for (int i = 0; i < kLines; ++i) input += paymentLine({{1, "DOC"}, {6, "UAB Ðiaurë"}, {21, "12345"}, {24, "Mokestis"}});
+  std::size_t blockBytes = 0;
   {
     FakeSystem system;
     system.files["/in/a.mokesis"] = input;
@@ -193,6 +196,7 @@ TEST(Mokesis2Sepa, StreamsTheDocumentAndStopsAtAFailedWrite) {
     EXPECT_GT(system.files["/in/a.xml"].size(), 3 * DocumentText::kBufferBytes);
     EXPECT_LT(system.largestWrite, DocumentText::kBufferBytes + 64 * 1024);
     EXPECT_EQ(system.overwrites, 2) << "MsgId and CreDtTm, stamped at the end";
+    blockBytes = system.files["/in/a.xml"].size() / kLines;
   }
   FakeSystem system;
   system.files["/in/a.mokesis"] = input;
@@ -203,9 +207,11 @@ TEST(Mokesis2Sepa, StreamsTheDocumentAndStopsAtAFailedWrite) {
   EXPECT_EQ(system.files["/in/a.xml"], "old content");
   ASSERT_EQ(system.messages.size(), 1u);
   EXPECT_EQ(system.messages[0].text, std::string(kWriteFailed) + "/in/a.xml");
-  // One clock reading per block built: the blocks of the second megabyte
-  // and no more; no stamp is put into a file that failed.
-  EXPECT_LT(system.clockReads, 3000 * 3 / 4);
+  // One clock reading per block built: the first buffer is written, the
+  // second fails while the third is filled, and no block comes after it;
+  // no stamp is put into a file that failed.
+  EXPECT_LE(system.clockReads, 3 * (DocumentText::kBufferBytes / blockBytes + 1));
+  EXPECT_LT(system.clockReads, kLines);
   EXPECT_EQ(system.overwrites, 0);
 }
 
