@@ -32,33 +32,51 @@ void removeCarriageReturns(std::string& bytes) {
   bytes.resize(static_cast<std::size_t>(out - bytes.data()));
 }
 
-// Calls `tabs(base, mask)` for the tabs of `text`, in order: bit k of `mask`
-// stands for a tab at base + k. Sixteen bytes at a time with SSE2, eight
-// where the machine allows: a payment line holds 24 tabs in some 200 bytes,
-// and every line is looked at twice in a conversion.
+// Calls `tabs(base, mask)` for the tabs of the line that `text` starts
+// with, in order: bit k of `mask` stands for a tab at base + k. Returns
+// where the line ends: at its line feed, or with `text`. Sixteen bytes at a
+// time with SSE2, eight where the machine allows, tabs and the line feed in
+// one look: a payment line holds 24 tabs in some 200 bytes, and every line
+// is looked at twice in a conversion.
 template <class OnTabs>
-void forEachTab(std::string_view text, OnTabs tabs) {
+std::size_t forEachTabOfLine(std::string_view text, OnTabs tabs) {
   std::size_t i = 0;
 #ifdef PERVEDRA_SSE2
-  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i tab = _mm_set1_epi8('\t'), lineFeed = _mm_set1_epi8('\n');
   for (; i + 16 <= text.size(); i += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tab)))) tabs(i, found);
+    auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tab)));
+    if (const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)))) {
+      const auto at = static_cast<unsigned>(std::countr_zero(feeds));
+      found &= (1u << at) - 1;  // the tabs before it
+      if (found) tabs(i, found);
+      return i + at;
+    }
+    if (found) tabs(i, found);
   }
 #endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101, kLow7 = 0x7F7F7F7F7F7F7F7F;
+    // The top bit of each byte of `word` that is `byte`, exactly: no carry crosses a byte.
+    const auto bytesEqual = [](std::uint64_t word, char byte) {
+      const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(byte));
+      return ~(((x & kLow7) + kLow7) | x | kLow7);
+    };
     for (; i + 8 <= text.size(); i += 8) {
       std::uint64_t word;
       std::memcpy(&word, text.data() + i, 8);
-      const std::uint64_t x = word ^ (kOnes * '\t');  // tabs become zero bytes
-      // The top bit of each byte that is zero, exactly: no carry crosses a byte.
-      std::uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
-      for (; zeros; zeros &= zeros - 1) tabs(i + static_cast<std::size_t>(std::countr_zero(zeros)) / 8, 1u);
+      std::uint64_t found = bytesEqual(word, '\t');
+      const std::uint64_t feeds = bytesEqual(word, '\n');
+      if (feeds) found &= (feeds & (0 - feeds)) - 1;  // the tabs before the first
+      for (; found; found &= found - 1) tabs(i + static_cast<std::size_t>(std::countr_zero(found)) / 8, 1u);
+      if (feeds) return i + static_cast<std::size_t>(std::countr_zero(feeds)) / 8;
     }
   }
-  for (; i < text.size(); ++i)
+  for (; i < text.size(); ++i) {
+    if (text[i] == '\n') return i;
     if (text[i] == '\t') tabs(i, 1u);
+  }
+  return text.size();
 }
 
 // The bytes of a whole payment file in a report: their count only, as for
@@ -74,18 +92,19 @@ void writeValueText(ValueTextWriter& out, const FileBytes& file) {
 
 }  // namespace
 
-void PaymentLine::find(std::string_view text, std::size_t fileLine) {
-  text_ = text;
-  fileLine_ = fileLine;
+std::size_t PaymentLine::find(std::string_view text, std::size_t fileLine) {
   std::size_t found = 0, later = 0;  // tabs that end one of the first 25 fields, and after them
-  forEachTab(text, [&](std::size_t base, unsigned mask) {
+  const std::size_t end = forEachTabOfLine(text, [&](std::size_t base, unsigned mask) {
     for (; mask && found < kPaymentLineFields; mask &= mask - 1)
       ends_[found++] = base + static_cast<std::size_t>(std::countr_zero(mask));
     for (; mask; mask &= mask - 1) ++later;
   });
+  text_ = text.substr(0, end);
+  fileLine_ = fileLine;
   count_ = 1 + found + later;
   // With no tab after it, the last field found ends with the line.
-  if (found < kPaymentLineFields) ends_[found] = text.size();
+  if (found < kPaymentLineFields) ends_[found] = end;
+  return end;
 }
 
 std::string_view PaymentLine::laterField(std::size_t number) const {
@@ -133,25 +152,20 @@ void PaymentFile::findLine(Iterator& line, std::size_t from, std::size_t number)
   // Removing carriage returns changed no line's number: only line feeds count.
   const std::string_view text(bytes_);
   for (; from <= text.size(); ++number) {
-    const std::size_t lineFeed = text.find('\n', from);
-    const std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
-    line.line_.find(text.substr(from, end - from), number);
+    const std::size_t end = from + line.line_.find(text.substr(from), number);
     if (line.line_.fieldCount() >= line.minFields_) {
       line.start_ = from;
       line.end_ = end;
       return;
     }
-    if (lineFeed == std::string_view::npos) break;
-    from = lineFeed + 1;
+    if (end == text.size()) break;  // the last line
+    from = end + 1;
   }
   line = end();
 }
 
 PaymentLine PaymentFile::lineAt(std::size_t offset, std::size_t fileLine) const {
-  const std::string_view text(bytes_);
-  const std::size_t lineFeed = text.find('\n', offset);
-  return PaymentLine(text.substr(offset, (lineFeed == std::string_view::npos ? text.size() : lineFeed) - offset),
-                     fileLine);
+  return PaymentLine(std::string_view(bytes_).substr(offset), fileLine);
 }
 
 PaymentLine PaymentFile::operator[](std::size_t index) const {

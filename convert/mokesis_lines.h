@@ -41,10 +41,12 @@ class PaymentLine {
  private:
   friend class PaymentFile;
   PaymentLine() = default;
-  // Finds the fields of `text`, one line without its line feed.
+  // Finds the line that `text` starts with, up to its line feed or the end
+  // of `text`, and its fields.
   PaymentLine(std::string_view text, std::size_t fileLine) { find(text, fileLine); }
   // The same, in place: the walk along a file finds every line into one.
-  void find(std::string_view text, std::size_t fileLine);
+  // Returns the line's length, where its line feed stands in `text`.
+  std::size_t find(std::string_view text, std::size_t fileLine);
 
   std::string_view laterField(std::size_t number) const;
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,45 @@ TEST(PaymentFileReader, FileLineNumbers) {
     std::vector<std::size_t> numbers;
     for (const PaymentLine& line : paymentLinesOf(c.bytes)) numbers.push_back(line.fileLine());
     EXPECT_EQ(numbers, c.numbers) << c.what;
+  }
+}
+
+// Tabs and line feeds are found many bytes at a time: wherever they stand
+// in those steps, and however long a field, the lines and fields are those
+// of a plain split. Texts of tabs, line feeds and other bytes, each file
+// read through every line, the short ones included.
+TEST(PaymentFileReader, SplitsAsAPlainSplitWhereverTabsAndLineFeedsStand) {
+  std::mt19937 random(20261217);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    const int length = static_cast<int>(random() % 300);
+    const int tabShare = 1 + static_cast<int>(random() % 8);  // in 16: from few tabs to many
+    for (int i = 0; i < length; ++i) {
+      const unsigned roll = random() % 64;
+      bytes += roll == 0 ? '\n' : roll % 16 < static_cast<unsigned>(tabShare) ? '\t' : static_cast<char>('a' + roll % 26);
+    }
+    // A plain split: lines by line feeds, fields by tabs.
+    std::vector<std::vector<std::string>> plain(1, std::vector<std::string>(1));
+    for (char c : bytes) {
+      if (c == '\n') {
+        plain.emplace_back(1);
+      } else if (c == '\t') {
+        plain.back().emplace_back();
+      } else {
+        plain.back().back() += c;
+      }
+    }
+    const PaymentFile file = paymentLinesOf(bytes);
+    std::size_t number = 0;
+    for (const PaymentLine& line : file.everyLine()) {
+      ASSERT_LT(number, plain.size()) << bytes;
+      const std::vector<std::string>& fields = plain[number++];
+      ASSERT_EQ(line.fileLine(), number);
+      ASSERT_EQ(line.fieldCount(), fields.size()) << "line " << number << " of " << bytes;
+      for (std::size_t n = 1; n <= fields.size(); ++n) ASSERT_EQ(line.field(n), fields[n - 1]) << n;
+      ASSERT_EQ(file.lineAt(file.offsetOf(line), line.fileLine()).text(), line.text());
+    }
+    ASSERT_EQ(number, plain.size()) << "every line walked";
   }
 }
 
