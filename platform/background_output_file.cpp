@@ -71,6 +71,13 @@ class BackgroundOutputFile final : public OutputFile {
     changed_.notify_all();
     return true;
   }
+  // Made by the thread too, while the caller goes on.
+  void reserve(std::uint64_t bytes) override {
+    std::unique_lock lock = idle();
+    reserving_ = bytes;
+    lock.unlock();
+    changed_.notify_all();
+  }
   bool overwrite(std::uint64_t offset, std::string_view bytes) override {
     auto lock = idleAfterWrite();
     return file_->overwrite(offset, bytes);
@@ -92,7 +99,7 @@ class BackgroundOutputFile final : public OutputFile {
   // The lock, once the write in progress is over.
   std::unique_lock<std::mutex> idle() const {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return bytes_.empty(); });
+    changed_.wait(lock, [this] { return isIdle(); });
     return lock;
   }
   // The same, and a failure the write threw is thrown again here, on the
@@ -103,19 +110,27 @@ class BackgroundOutputFile final : public OutputFile {
     return lock;
   }
 
-  // The thread: writes each piece handed over, until the file is dropped.
+  bool isIdle() const { return bytes_.empty() && reserving_ == 0; }
+
+  // The thread: makes each reservation and writes each piece handed over,
+  // until the file is dropped.
   void writeHandedOver() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [this] { return !bytes_.empty() || ending_; });
-      if (bytes_.empty()) return;
+      changed_.wait(lock, [this] { return !isIdle() || ending_; });
+      if (isIdle()) return;
       lock.unlock();
       try {
-        file_->write(bytes_);  // a failure is the file's status
+        if (reserving_ != 0) {
+          file_->reserve(reserving_);
+        } else {
+          file_->write(bytes_);  // a failure is the file's status
+        }
       } catch (...) {
         thrown_ = std::current_exception();
       }
       lock.lock();
+      reserving_ = 0;
       bytes_ = {};
       changed_.notify_all();
     }
@@ -124,7 +139,8 @@ class BackgroundOutputFile final : public OutputFile {
   std::unique_ptr<OutputFile> file_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  std::string_view bytes_;  // handed over and not yet written
+  std::string_view bytes_;       // handed over and not yet written
+  std::uint64_t reserving_ = 0;  // room asked for and not yet made
   std::exception_ptr thrown_;  // by the last write
   bool ending_ = false;
   std::thread writer_;  // last: started once the rest is in place
