@@ -41,6 +41,12 @@ enum class BlockSlot : std::uint8_t {
 };
 inline constexpr std::size_t kBlockSlots = 18;
 
+// Whether the writer makes the slot's text itself, of digits, points and
+// hyphens alone: written as it is, with nothing to cut, trim or escape.
+constexpr bool isVerbatimSlot(BlockSlot slot) {
+  return slot == BlockSlot::PaymentInfoId || slot == BlockSlot::Amount || slot == BlockSlot::ExecutionDate;
+}
+
 // The shape of a block: one bit for each choice that PMTINFNODE makes.
 enum BlockShapeBit : std::uint32_t {
   kDebtorByCustomerId = 1u << 0,  // field 9 identifies the debtor (scheme CUST)

@@ -54,7 +54,7 @@ BlockTemplate::BlockTemplate(std::uint32_t shape, const MessageFormat& format, H
       return;
     }
     text_.append(marked, from, at - from);
-    pieces_.push_back({text_.size(), static_cast<BlockSlot>(slot), {}});
+    pieces_.push_back({text_.size(), static_cast<BlockSlot>(slot), {}, isVerbatimSlot(static_cast<BlockSlot>(slot))});
     from = at + 2;
   }
   text_.append(marked, from);
@@ -83,9 +83,15 @@ void BlockTemplate::write(TextBuffer& out, const BlockParts& parts, std::string_
   for (const Piece& piece : pieces_) {
     to = copyFixed(to, fixed + from, piece.fixedEnd - from);
     element = piece.element;
-    // As XMLTEXT writes a text with its length limit: cut, trimmed, escaped, in UTF-8.
+    // As XMLTEXT writes a text with its length limit: cut, trimmed, escaped,
+    // in UTF-8; the writer's own texts are that already.
     const SlotText& slot = parts.slot(piece.slot);
-    to = escapeInto(to, writtenPart(slot.text, slot.limit), true);
+    if (piece.verbatim) {
+      std::memcpy(to, slot.text.data(), slot.text.size());
+      to += slot.text.size();
+    } else {
+      to = escapeInto(to, writtenPart(slot.text, slot.limit), true);
+    }
     from = piece.fixedEnd;
   }
   element = {};

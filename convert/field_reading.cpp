@@ -1,5 +1,8 @@
 #include "convert/field_reading.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "errors/frame.h"
 #include "sepa/asmens_kodas.h"
 #include "sepa/calendar.h"
@@ -53,14 +56,17 @@ Date readDate(std::string_view field, Here here) {
   Date date;
   Frame frame(here, "readDate", {field}, {date});
   if (field.size() < 8) return date;
-  int n[8];
-  for (int i = 0; i < 8; ++i) {
-    if (!isDigit(field[i])) return date;
-    n[i] = field[i] - '0';
-  }
-  int year = n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3];
-  int month = n[4] * 10 + n[5];
-  int day = n[6] * 10 + n[7];
+  // The eight digits in one word: every byte is a digit when none is below
+  // '0' and none above '9' (no carry crosses a byte: each is at most 7F+46).
+  std::uint64_t word;
+  std::memcpy(&word, field.data(), 8);
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  if (((word | ((word & ~kHighs) + kOnes * (0x7F - '9'))) & kHighs) != 0 || ((word - kOnes * '0') & kHighs) != 0)
+    return date;
+  const auto digit = [&](int i) { return static_cast<int>(field[static_cast<std::size_t>(i)] - '0'); };
+  int year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+  int month = digit(4) * 10 + digit(5);
+  int day = digit(6) * 10 + digit(7);
   // Four digits keep the year within 0..9999.
   if (isCalendarDate(year, month, day)) date = Date{year, month, day};
   return date;

@@ -86,6 +86,28 @@ TEST(FieldReading, Dates) {
   for (const Case& c : cases) EXPECT_EQ(readDate(c.field), c.date) << "[" << c.field << "]";
 }
 
+// The eight digits are recognised together: any other byte, at any of the
+// eight places, leaves the date empty, and any digit there gives the date
+// those digits spell, where the calendar has it.
+TEST(FieldReading, DatesTakeDigitsAloneAtEveryPlace) {
+  for (std::size_t place = 0; place < 8; ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string field = "20240315";
+      field[place] = static_cast<char>(byte);
+      const Date date = readDate(field);
+      if (byte < '0' || byte > '9') {
+        EXPECT_TRUE(date.isEmpty()) << place << " " << byte;
+        continue;
+      }
+      const int year = std::stoi(field.substr(0, 4)), month = std::stoi(field.substr(4, 2)),
+                day = std::stoi(field.substr(6, 2));
+      const bool exists = month >= 1 && month <= 12 && day >= 1 && day <= (month == 3 ? 31 : 30);
+      const Date spelt = exists ? Date{year, month, day} : Date{};
+      EXPECT_EQ(date, spelt) << field;
+    }
+  }
+}
+
 TEST(FieldReading, EmptyIsOnlySpaces) {
   EXPECT_TRUE(isEmptyField(""));
   EXPECT_TRUE(isEmptyField("    "));
