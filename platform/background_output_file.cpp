@@ -96,13 +96,13 @@ class BackgroundOutputFile final : public OutputFile {
   }
 
  private:
-  // The lock, once the write in progress is over.
+  // The lock, once the work in progress is over.
   std::unique_lock<std::mutex> idle() const {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return isIdle(); });
     return lock;
   }
-  // The same, and a failure the write threw is thrown again here, on the
+  // The same, and a failure the work threw is thrown again here, on the
   // caller's thread, whose handler reports it.
   std::unique_lock<std::mutex> idleAfterWrite() {
     std::unique_lock lock = idle();
@@ -119,12 +119,15 @@ class BackgroundOutputFile final : public OutputFile {
     for (;;) {
       changed_.wait(lock, [this] { return !isIdle() || ending_; });
       if (isIdle()) return;
+      // The caller changes neither until this work is done.
+      const std::uint64_t reserving = reserving_;
+      const std::string_view bytes = bytes_;
       lock.unlock();
       try {
-        if (reserving_ != 0) {
-          file_->reserve(reserving_);
+        if (reserving != 0) {
+          file_->reserve(reserving);
         } else {
-          file_->write(bytes_);  // a failure is the file's status
+          file_->write(bytes);  // a failure is the file's status
         }
       } catch (...) {
         thrown_ = std::current_exception();
@@ -141,7 +144,7 @@ class BackgroundOutputFile final : public OutputFile {
   mutable std::condition_variable changed_;
   std::string_view bytes_;       // handed over and not yet written
   std::uint64_t reserving_ = 0;  // room asked for and not yet made
-  std::exception_ptr thrown_;  // by the last write
+  std::exception_ptr thrown_;    // by the last piece of work
   bool ending_ = false;
   std::thread writer_;  // last: started once the rest is in place
 };
