@@ -1,6 +1,5 @@
 #include "convert/mokesis2sepa.h"
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -102,19 +101,16 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format
   }
   // The group header stands before the blocks: the bank check's pass over
   // the lines also counts and sums them. The document then goes to the file
-  // block by block, written by a thread of its own while the next blocks are
-  // made. The file replaces the target only when complete: a failure leaves
-  // no partial file and the old one intact.
-  const std::unique_ptr<OutputFile> file = writtenInBackground(currentSystem().beginOutputFile(output));
-  // That thread makes the file's room meanwhile: a block takes some seven
-  // bytes for each byte of its payment line.
-  file->reserve(std::uint64_t{7} * lines.byteCount());
+  // block by block. The file replaces the target only when complete: a
+  // failure leaves no partial file and the old one intact.
   if (findings) {
     BothSinks both(*findings, found);
     checkPayments(lines, format, both, &expected);
   } else {
     checkPayments(lines, format, found, &expected);
   }
+  // Written by a thread of its own while the next blocks are made.
+  const std::unique_ptr<OutputFile> file = writtenInBackground(currentSystem().beginOutputFile(output));
   DocumentText document(*file, format);
   bool written = document.begin(expected);
   for (auto line = lines.begin(); written && line != lines.end(); ++line) written = document.appendBlock(*line, totals);

@@ -71,13 +71,6 @@ class BackgroundOutputFile final : public OutputFile {
     changed_.notify_all();
     return true;
   }
-  // Made by the thread too, while the caller goes on.
-  void reserve(std::uint64_t bytes) override {
-    std::unique_lock lock = idle();
-    reserving_ = bytes;
-    lock.unlock();
-    changed_.notify_all();
-  }
   bool overwrite(std::uint64_t offset, std::string_view bytes) override {
     auto lock = idleAfterWrite();
     return file_->overwrite(offset, bytes);
@@ -96,13 +89,13 @@ class BackgroundOutputFile final : public OutputFile {
   }
 
  private:
-  // The lock, once the work in progress is over.
+  // The lock, once the write in progress is over.
   std::unique_lock<std::mutex> idle() const {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return isIdle(); });
+    changed_.wait(lock, [this] { return bytes_.empty(); });
     return lock;
   }
-  // The same, and a failure the work threw is thrown again here, on the
+  // The same, and a failure the write threw is thrown again here, on the
   // caller's thread, whose handler reports it.
   std::unique_lock<std::mutex> idleAfterWrite() {
     std::unique_lock lock = idle();
@@ -110,30 +103,21 @@ class BackgroundOutputFile final : public OutputFile {
     return lock;
   }
 
-  bool isIdle() const { return bytes_.empty() && reserving_ == 0; }
-
-  // The thread: makes each reservation and writes each piece handed over,
-  // until the file is dropped.
+  // The thread: writes each piece handed over, until the file is dropped.
   void writeHandedOver() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [this] { return !isIdle() || ending_; });
-      if (isIdle()) return;
-      // The caller changes neither until this work is done.
-      const std::uint64_t reserving = reserving_;
+      changed_.wait(lock, [this] { return !bytes_.empty() || ending_; });
+      if (bytes_.empty()) return;
+      // The caller changes it only once this write is done.
       const std::string_view bytes = bytes_;
       lock.unlock();
       try {
-        if (reserving != 0) {
-          file_->reserve(reserving);
-        } else {
-          file_->write(bytes);  // a failure is the file's status
-        }
+        file_->write(bytes);  // a failure is the file's status
       } catch (...) {
         thrown_ = std::current_exception();
       }
       lock.lock();
-      reserving_ = 0;
       bytes_ = {};
       changed_.notify_all();
     }
@@ -142,9 +126,8 @@ class BackgroundOutputFile final : public OutputFile {
   std::unique_ptr<OutputFile> file_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  std::string_view bytes_;       // handed over and not yet written
-  std::uint64_t reserving_ = 0;  // room asked for and not yet made
-  std::exception_ptr thrown_;    // by the last piece of work
+  std::string_view bytes_;  // handed over and not yet written
+  std::exception_ptr thrown_;  // by the last write
   bool ending_ = false;
   std::thread writer_;  // last: started once the rest is in place
 };

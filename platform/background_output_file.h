@@ -6,9 +6,8 @@
 //
 // write() hands the bytes over and returns; they must stay as they are until
 // the next call on the file (a writer that fills one buffer while the other
-// is written). reserve() returns at once too. Every call first waits for
-// the work in progress, so overwrite(), commit(), abandon() and status() see
-// every byte handed over.
+// is written). Every other call first waits for the write in progress, so
+// overwrite(), commit(), abandon() and status() see every byte handed over.
 // A failed write is reported by the next call, as a synchronous file reports
 // an earlier failure.
 

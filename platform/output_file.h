@@ -28,13 +28,6 @@ class OutputFile {
   // write: a text left open there, a time stamp, filled in before the
   // commit. Returns false as write() does.
   virtual bool overwrite(std::uint64_t offset, std::string_view bytes) = 0;
-  // Asks for room for about `bytes` in all, ahead of the writes, so that
-  // they only fill it: the system's making of room then need not wait for
-  // them. A hint, without effect on what the file holds: the room that is
-  // not written is given back at the commit, and where none can be had the
-  // writes find out as before. Where the file system has no such request,
-  // nothing happens.
-  virtual void reserve(std::uint64_t bytes) { static_cast<void>(bytes); }
   // Flushes the file to disk and puts it in the target's place. Returns
   // Written, or why not; either way no temporary file is left.
   virtual WriteStatus commit() = 0;

@@ -70,10 +70,7 @@ class PosixOutputFile final : public OutputFile {
 
   bool write(std::string_view bytes) override {
     if (status_ != WriteStatus::Written) return false;
-    if (writeAll(fd_, bytes)) {
-      written_ += bytes.size();
-      return true;
-    }
+    if (writeAll(fd_, bytes)) return true;
     // Gone at once: a full disk gets its room back.
     fail(WriteStatus::Incomplete);
     return false;
@@ -100,11 +97,6 @@ class PosixOutputFile final : public OutputFile {
       fail(WriteStatus::CannotReplace);
       return status_;
     }
-    // Room reserved and not written is given back: the file is what was written.
-    if (reserved_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
-      fail(WriteStatus::Incomplete);
-      return status_;
-    }
     // A close can report a write that failed late (quota, network file systems).
     bool complete = ::fsync(fd_) == 0;
     complete = ::close(fd_) == 0 && complete;
@@ -128,16 +120,6 @@ class PosixOutputFile final : public OutputFile {
   }
 
   WriteStatus status() const override { return status_; }
-
-#ifdef __linux__
-  // The file takes the reserved size at once; the commit cuts it back to
-  // what was written. Only a file not yet written is reserved for.
-  void reserve(std::uint64_t bytes) override {
-    if (status_ != WriteStatus::Written || written_ != 0 || bytes == 0) return;
-    reserved_ = true;  // from here on the size may be wrong until the commit
-    ::fallocate(fd_, 0, 0, static_cast<off_t>(bytes));
-  }
-#endif
 
  private:
   // Creates the temporary file beside the target, so that the rename stays
@@ -193,8 +175,6 @@ class PosixOutputFile final : public OutputFile {
   std::filesystem::path target_;
   std::filesystem::path temporary_;  // empty once committed or deleted
   int fd_ = -1;
-  std::uint64_t written_ = 0;  // bytes appended
-  bool reserved_ = false;      // room asked for beyond them
   WriteStatus status_ = WriteStatus::Written;
 };
 

@@ -23,9 +23,6 @@ struct Seen {
   std::string bytes;
   std::thread::id writer;
   int writes = 0;
-  std::uint64_t reserved = 0;  // the room asked for
-  int writesBeforeReserve = -1;
-  std::thread::id reserver;
   int failAt = 0;   // the write that fails, counted from 1; 0: none
   int throwAt = 0;  // the write that throws
   bool signalsBlocked = true;
@@ -54,12 +51,6 @@ class SlowFile final : public OutputFile {
     seen_.bytes.append(bytes);
     return true;
   }
-  void reserve(std::uint64_t bytes) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    seen_.reserved = bytes;
-    seen_.writesBeforeReserve = seen_.writes;
-    seen_.reserver = std::this_thread::get_id();
-  }
   bool overwrite(std::uint64_t offset, std::string_view bytes) override {
     if (seen_.status != WriteStatus::Written) return false;
     seen_.bytes.replace(offset, bytes.size(), bytes);
@@ -82,7 +73,6 @@ TEST(BackgroundOutputFile, WritesEveryPieceInOrderFromTwoBuffersInTurn) {
   std::string expected;
   {
     const std::unique_ptr<OutputFile> file = inBackground(seen);
-    file->reserve(123456);  // made by the thread, before the first write
     std::string buffers[2];
     for (int piece = 0; piece < 20; ++piece) {
       // Refilled as soon as the write after its own has returned.
@@ -99,9 +89,6 @@ TEST(BackgroundOutputFile, WritesEveryPieceInOrderFromTwoBuffersInTurn) {
     EXPECT_EQ(seen.bytes, expected);
   }
   EXPECT_NE(seen.writer, std::this_thread::get_id());
-  EXPECT_EQ(seen.reserver, seen.writer);
-  EXPECT_EQ(seen.reserved, 123456u);
-  EXPECT_EQ(seen.writesBeforeReserve, 0);
   EXPECT_EQ(seen.writes, 20);
   EXPECT_TRUE(seen.destroyed);
 #ifndef _WIN32

@@ -203,38 +203,6 @@ TEST(OutputFile, CommitPutsThePiecesInPlace) {
   EXPECT_EQ(folder.names(), (Names{"birzelis.xml"}));
 }
 
-// Room reserved ahead is a hint: however much, and whenever asked for, the
-// committed file holds what was written and no more, and the room not
-// written is given back.
-TEST(OutputFile, ReservedRoomIsGivenBackAtTheCommit) {
-  const struct {
-    const char* what;
-    std::uint64_t reserved;
-    bool beforeTheWrites;
-  } cases[] = {
-      {"more than is written", 4u << 20, true},
-      {"less than is written", 100, true},
-      {"none", 0, true},
-      {"asked for after a write", 4u << 20, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempFolder folder;
-    const std::filesystem::path target = folder.write("birzelis.xml", "senas");
-    std::unique_ptr<OutputFile> file = native::beginOutputFile(target);
-    if (c.beforeTheWrites) file->reserve(c.reserved);
-    EXPECT_TRUE(file->write("pirma "));
-    if (!c.beforeTheWrites) file->reserve(c.reserved);
-    EXPECT_TRUE(file->write(allBytes()));
-    EXPECT_TRUE(file->overwrite(0, "P"));
-    EXPECT_EQ(file->commit(), WriteStatus::Written);
-    EXPECT_EQ(readBytes(target), "Pirma " + allBytes());
-    struct stat info {};
-    ASSERT_EQ(::stat(target.c_str(), &info), 0);
-    EXPECT_LT(static_cast<std::uint64_t>(info.st_blocks) * 512, 1u << 20) << "the room not written is given back";
-  }
-}
-
 // Abandoned, by request or by the destructor: the target as it was, nothing left.
 TEST(OutputFile, AbandonedLeavesNothing) {
   for (bool byRequest : {true, false}) {
