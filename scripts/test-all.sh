@@ -30,8 +30,10 @@ cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPERVEDRA_WERROR=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer"
 cmake --build build/tsan -j"$jobs" --target background_output_file_test convert_tests
-TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/files/background_output_file_test
-TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/convert/convert_tests
+# Without address randomisation: clang 14's ThreadSanitizer cannot map its
+# shadow memory on kernels that randomise with more bits than it knows.
+TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R build/tsan/tests/files/background_output_file_test
+TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R build/tsan/tests/convert/convert_tests
 
 echo "== Windows cross build and tests under Wine"
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
