@@ -486,20 +486,21 @@ void checkPayments(const PaymentFile& file, const MessageFormat& format, Finding
   if (isUtf8File(file.bytes())) sink.take({0, 0, std::string(kUtf8FileText), FindingKind::Caution});
   LineReview review(format, sink);
   DuplicatePayments duplicates(file);
+  std::string amount;  // the line's amount as written, for the totals and the duplicate key
   for (const PaymentLine& line : file.everyLine()) {
     if (line.fieldCount() < kFewestFieldsOfCutLine) continue;
     if (line.fieldCount() < kPaymentLineFields) {
       if (holdsMoreThanSpaces(line.text())) sink.take({line.fileLine(), 0, lostFieldsText(line), FindingKind::Caution});
       continue;
     }
+    totals.addPayment(line.field(21), amount);
     // The earlier lines are asked about before the fields are checked and
     // answer after, so that the memory has time to bring them.
-    const DuplicatePayments::Probe probe = duplicates.prepare(line);
+    const DuplicatePayments::Probe probe = duplicates.prepare(line, amount);
     review.review(line);
     if (holdsMergedLines(line)) sink.take({line.fileLine(), 0, mergedLinesText(line), FindingKind::Caution});
     if (const std::size_t earlier = duplicates.earlierCopyOf(probe))
       sink.take({line.fileLine(), 0, duplicateText(earlier), FindingKind::Caution});
-    totals.addPayment(line.field(21));
   }
   for (const FileRule& rule : kFileRules) {
     if (rule.holds(totals)) sink.take({0, 0, std::string(rule.text)});

@@ -17,13 +17,42 @@ Decimal ControlSum::total() const {
   return roundHalfAway(pervedra::add(rest_, shiftRight(Decimal::fromInteger(cents_), 2)), 2);
 }
 
-void BatchTotals::addPayment(std::string_view amountField) {
+namespace {
+
+// amountText for a count of cents: "-0.05", the sign before the whole part,
+// which may be zero.
+void amountTextInto(std::string& text, long long cents) {
+  char digits[kMostDigits + 4];
+  char* end = digits;
+  const unsigned long long magnitude =
+      cents < 0 ? 0ull - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
+  if (cents < 0) *end++ = '-';
+  end = putDigits(end, magnitude / 100);
+  *end++ = '.';
+  end = putTwoDigits(end, static_cast<unsigned>(magnitude % 100));
+  text.assign(digits, end);
+}
+
+}  // namespace
+
+void BatchTotals::addPayment(std::string_view amountField, std::string& text) {
   count += 1;
   long long cents;
-  if (readAmountCents(amountField, cents))
+  if (readAmountCents(amountField, cents)) {
     sum.addCents(cents);
-  else
-    sum.add(readAmount(amountField));
+    amountTextInto(text, cents);
+  } else {
+    const Decimal amount = readAmount(amountField);
+    sum.add(amount);
+    text = amountText(amount);
+  }
+}
+
+std::string writtenAmount(std::string_view amountField) {
+  BatchTotals totals;
+  std::string text;
+  totals.addPayment(amountField, text);
+  return text;
 }
 
 void writeValueText(ValueTextWriter& out, const BatchTotals& totals) {
@@ -47,24 +76,5 @@ bool readAmountCents(std::string_view field, long long& cents) {
 }
 
 std::string amountText(const Decimal& amount) { return toText(roundHalfAway(amount, 2)); }
-
-std::string amountText(long long cents) {
-  std::string text;
-  amountTextInto(text, cents);
-  return text;
-}
-
-void amountTextInto(std::string& text, long long cents) {
-  // "-0.05": the sign stands before the whole part, which may be zero.
-  char digits[kMostDigits + 4];
-  char* end = digits;
-  const unsigned long long magnitude =
-      cents < 0 ? 0ull - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
-  if (cents < 0) *end++ = '-';
-  end = putDigits(end, magnitude / 100);
-  *end++ = '.';
-  end = putTwoDigits(end, static_cast<unsigned>(magnitude % 100));
-  text.assign(digits, end);
-}
 
 }  // namespace pervedra

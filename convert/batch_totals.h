@@ -41,8 +41,11 @@ struct BatchTotals {
   long long count = 0;
   ControlSum sum;  // the plain sum of the rounded amounts
 
-  // Counts one payment whose amount field (21) is `amountField`, read as readAmount reads it.
-  void addPayment(std::string_view amountField);
+  // Counts one payment whose amount field (21) is `amountField`, read as
+  // readAmount reads it, and puts the amount's text as written into `text`
+  // (whose room is reused from payment to payment): a field of whole cents,
+  // the usual one, without decimal arithmetic.
+  void addPayment(std::string_view amountField, std::string& text);
   Decimal total() const { return sum.total(); }
 };
 // {count, total}, as the error report shows it.
@@ -55,9 +58,7 @@ bool readAmountCents(std::string_view field, long long& cents);
 
 // An amount with exactly two decimals and "." as mark: 123.45, -2.50, 0.00.
 std::string amountText(const Decimal& amount);
-// The same for a count of cents.
-std::string amountText(long long cents);
-// The same into `text`, whose room is reused: a writer keeps one from payment to payment.
-void amountTextInto(std::string& text, long long cents);
+// The text addPayment gives the amount of `amountField`.
+std::string writtenAmount(std::string_view amountField);
 
 }  // namespace pervedra

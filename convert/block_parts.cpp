@@ -42,6 +42,16 @@ char* putStamp(char* to, const DateTime& t) {
   return putNumber(to, t.millisecond, 3);
 }
 
+// The date as yyyy-mm-dd: 2026-12-14.
+constexpr std::size_t kDateRoom = 3 * kNumberRoom + 2;
+char* putDate(char* to, long long year, int month, int day) {
+  to = putNumber(to, year, 4);
+  *to++ = '-';
+  to = putNumber(to, month, 2);
+  *to++ = '-';
+  return putNumber(to, day, 2);
+}
+
 std::string_view partyKind(bool isPerson) { return isPerson ? "PrvtId" : "OrgId"; }
 
 // The normalised code that an identification {kind -> {Othr -> {Id, SchmeNm
@@ -103,12 +113,8 @@ std::string timeStampText(const DateTime& t) {
 }
 
 std::string creationText(const DateTime& t) {
-  char text[6 * kNumberRoom + 5];
-  char* to = putNumber(text, t.date.year, 4);
-  *to++ = '-';
-  to = putNumber(to, t.date.month, 2);
-  *to++ = '-';
-  to = putNumber(to, t.date.day, 2);
+  char text[kDateRoom + 3 * kNumberRoom + 3];
+  char* to = putDate(text, t.date.year, t.date.month, t.date.day);
   *to++ = 'T';
   to = putNumber(to, t.hour, 2);
   *to++ = ':';
@@ -131,20 +137,8 @@ void writeValueText(ValueTextWriter& out, const BlockParts& parts) {
 void readBlockParts(BlockParts& parts, const PaymentLine& line, BatchTotals& totals, const MessageFormat& format) {
   parts.shape = 0;
   parts.slots = {};
-  totals.count += 1;
-
-  // One amount serves the block, the transaction and the control total:
-  // whole cents for the usual field, the exact reading for any other.
-  const std::string_view amountField = line.field(21);
-  long long cents;
-  if (readAmountCents(amountField, cents)) {
-    totals.sum.addCents(cents);
-    amountTextInto(parts.amount, cents);
-  } else {
-    const Decimal amount = readAmount(amountField);
-    totals.sum.add(amount);
-    parts.amount = amountText(amount);
-  }
+  // One amount serves the block, the transaction and the control total.
+  totals.addPayment(line.field(21), parts.amount);
   set(parts, BlockSlot::Amount, parts.amount);
 
   // The time stamp and the count, at least five digits:
@@ -169,13 +163,8 @@ void readBlockParts(BlockParts& parts, const PaymentLine& line, BatchTotals& tot
   if (!(parts.date == parts.dateOfText)) {
     parts.dateText.clear();
     if (!parts.date.isEmpty()) {
-      char text[3 * kNumberRoom + 2];
-      char* to = putNumber(text, parts.date.year % 10000, 4);
-      *to++ = '-';
-      to = putNumber(to, parts.date.month, 2);
-      *to++ = '-';
-      to = putNumber(to, parts.date.day, 2);
-      parts.dateText.assign(text, to);
+      char text[kDateRoom];
+      parts.dateText.assign(text, putDate(text, parts.date.year % 10000, parts.date.month, parts.date.day));
     } else if (!format.dateInDt) {
       parts.dateText = XMLTEXT(parts.date, std::string("yyyy-mm-dd"));
     }

@@ -54,7 +54,7 @@ BlockTemplate::BlockTemplate(std::uint32_t shape, const MessageFormat& format, H
       return;
     }
     text_.append(marked, from, at - from);
-    pieces_.push_back({text_.size(), static_cast<BlockSlot>(slot), {}, isVerbatimSlot(static_cast<BlockSlot>(slot))});
+    pieces_.push_back({text_.size(), static_cast<BlockSlot>(slot), {}});
     from = at + 2;
   }
   text_.append(marked, from);
@@ -86,7 +86,7 @@ void BlockTemplate::write(TextBuffer& out, const BlockParts& parts, std::string_
     // As XMLTEXT writes a text with its length limit: cut, trimmed, escaped,
     // in UTF-8; the writer's own texts are that already.
     const SlotText& slot = parts.slot(piece.slot);
-    if (piece.verbatim) {
+    if (isVerbatimSlot(piece.slot)) {
       std::memcpy(to, slot.text.data(), slot.text.size());
       to += slot.text.size();
     } else {

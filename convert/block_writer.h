@@ -40,7 +40,6 @@ class BlockTemplate {
     std::size_t fixedEnd;    // the fixed text before the slot ends here in text_
     BlockSlot slot;
     std::string_view element;  // the name of the element (or attribute's element) of the slot
-    bool verbatim;             // isVerbatimSlot(slot)
   };
   const std::vector<Piece>& pieces() const { return pieces_; }
   std::string_view text() const { return std::string_view(text_).substr(0, fixedSize_); }

@@ -102,22 +102,10 @@ class KeyHash {
   std::uint64_t hash_ = 0x243F6A8885A308D3;
 };
 
-// The amount's decimal text as the conversion writes it, in one part. Cents
-// of up to 15 digits, the usual amount, give it without the decimal
-// arithmetic: 0000185000 -> 1850.00, 5 -> 0.05.
-template <class Key>
-void addAmount(Key& key, std::string_view field) {
-  long long cents;
-  if (!readAmountCents(field, cents)) return key.add(amountText(readAmount(field)));
-  std::string text;  // short enough to need no memory of its own
-  amountTextInto(text, cents);
-  key.add(text);
-}
-
 // The seven fields as written, parted by tabs (no field holds one). One
 // definition for the text and the hash: equal texts are equal part by part.
 template <class Key>
-void addKey(Key& key, const PaymentLine& line) {
+void addKey(Key& key, const PaymentLine& line, std::string_view amount) {
   // The payment identifier, normalised and cut. One already in the SEPA
   // set, the usual one, is its own normal form.
   const std::string_view identifier = line.field(1);
@@ -131,7 +119,7 @@ void addKey(Key& key, const PaymentLine& line) {
   key.separate();
   key.addWritten(writtenPart(line.field(13)));
   key.separate();
-  addAmount(key, line.field(21));
+  key.add(amount);
   key.separate();
   if (isEmptyField(line.field(22))) {
     key.addSampled("EUR", false);
@@ -154,7 +142,7 @@ void addKey(Key& key, const PaymentLine& line) {
 
 std::string duplicateKeyOf(const PaymentLine& line) {
   KeyText key;
-  addKey(key, line);
+  addKey(key, line, writtenAmount(line.field(21)));
   return key.take();
 }
 
@@ -166,10 +154,10 @@ DuplicatePayments::DuplicatePayments(const PaymentFile& file) : file_(file) {
   slots_.resize(std::bit_ceil(std::max<std::size_t>(1024, 2 * expected)));
 }
 
-DuplicatePayments::Probe DuplicatePayments::prepare(const PaymentLine& line) {
+DuplicatePayments::Probe DuplicatePayments::prepare(const PaymentLine& line, std::string_view amount) {
   if (2 * (places_.size() + 1) > slots_.size()) grow();
   KeyHash key;
-  addKey(key, line);
+  addKey(key, line, amount);
   const auto check = static_cast<std::uint32_t>(key.value());
 #if defined(__GNUC__) || defined(__clang__)
   __builtin_prefetch(&slots_[check & (slots_.size() - 1)]);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/mokesis_lines.h"
@@ -26,11 +27,12 @@ class DuplicatePayments {
   explicit DuplicatePayments(const PaymentFile& file);
   // A payment line's key hashed, and its place in the table asked of the
   // memory ahead of time: work on the line can go on while it comes.
+  // `amount` is its amount's text as written (writtenAmount).
   struct Probe {
     const PaymentLine* line;
     std::uint32_t check;
   };
-  Probe prepare(const PaymentLine& line);
+  Probe prepare(const PaymentLine& line, std::string_view amount);
   // The file line of the first earlier payment line with the same key as
   // the probe's, 0 when there is none; the line is remembered in that case only.
   std::size_t earlierCopyOf(const Probe& probe);

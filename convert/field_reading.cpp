@@ -1,11 +1,11 @@
 #include "convert/field_reading.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "errors/frame.h"
 #include "sepa/asmens_kodas.h"
 #include "sepa/calendar.h"
+#include "value/digits.h"
 
 namespace pervedra {
 namespace {
@@ -55,18 +55,10 @@ Decimal readAmount(std::string_view field, Here here) {
 Date readDate(std::string_view field, Here here) {
   Date date;
   Frame frame(here, "readDate", {field}, {date});
-  if (field.size() < 8) return date;
-  // The eight digits in one word: every byte is a digit when none is below
-  // '0' and none above '9' (no carry crosses a byte: each is at most 7F+46).
-  std::uint64_t word;
-  std::memcpy(&word, field.data(), 8);
-  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
-  if (((word | ((word & ~kHighs) + kOnes * (0x7F - '9'))) & kHighs) != 0 || ((word - kOnes * '0') & kHighs) != 0)
-    return date;
-  const auto digit = [&](int i) { return static_cast<int>(field[static_cast<std::size_t>(i)] - '0'); };
-  int year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
-  int month = digit(4) * 10 + digit(5);
-  int day = digit(6) * 10 + digit(7);
+  std::uint64_t digits;
+  if (field.size() < 8 || !readEightDigits(field.data(), digits)) return date;
+  const int year = static_cast<int>(digits / 10000), month = static_cast<int>(digits / 100 % 100),
+            day = static_cast<int>(digits % 100);
   // Four digits keep the year within 0..9999.
   if (isCalendarDate(year, month, day)) date = Date{year, month, day};
   return date;

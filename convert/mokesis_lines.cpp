@@ -141,7 +141,7 @@ std::size_t PaymentFile::size() const {
 }
 
 PaymentFile::Iterator PaymentFile::firstLine(std::size_t minFields) const {
-  Iterator line(this, PaymentLine(), 0, 0, minFields);
+  Iterator line(this, PaymentLine(), 0, minFields);
   findLine(line, 0, 1);
   return line;
 }
@@ -155,7 +155,6 @@ void PaymentFile::findLine(Iterator& line, std::size_t from, std::size_t number)
     const std::size_t end = from + line.line_.find(text.substr(from), number);
     if (line.line_.fieldCount() >= line.minFields_) {
       line.start_ = from;
-      line.end_ = end;
       return;
     }
     if (end == text.size()) break;  // the last line

@@ -76,7 +76,8 @@ class PaymentFile {
     const PaymentLine& operator*() const { return line_; }
     const PaymentLine* operator->() const { return &line_; }
     Iterator& operator++() {
-      file_->findLine(*this, end_ + 1, line_.fileLine() + 1);
+      // The next line starts after this one's line feed.
+      file_->findLine(*this, start_ + line_.text().size() + 1, line_.fileLine() + 1);
       return *this;
     }
     Iterator operator++(int) {
@@ -88,14 +89,12 @@ class PaymentFile {
 
    private:
     friend class PaymentFile;
-    Iterator(const PaymentFile* file, const PaymentLine& line, std::size_t start, std::size_t end,
-             std::size_t minFields)
-        : file_(file), line_(line), start_(start), end_(end), minFields_(minFields) {}
+    Iterator(const PaymentFile* file, const PaymentLine& line, std::size_t start, std::size_t minFields)
+        : file_(file), line_(line), start_(start), minFields_(minFields) {}
 
     const PaymentFile* file_ = nullptr;
     PaymentLine line_;  // the fields found once, when the line was found
-    // The line's bytes, without its line feed; start_ is kEnd past the last line.
-    std::size_t start_ = kEnd, end_ = kEnd;
+    std::size_t start_ = kEnd;  // where the line starts in the file's bytes; kEnd past the last line
     std::size_t minFields_ = kPaymentLineFields;  // the lines walked: those of at least this many fields
   };
 
@@ -116,7 +115,7 @@ class PaymentFile {
   // for tests and reports, not for a loop over the lines.
   PaymentLine operator[](std::size_t index) const;
   Iterator begin() const { return firstLine(kPaymentLineFields); }
-  Iterator end() const { return Iterator(this, PaymentLine(), kEnd, kEnd, 0); }
+  Iterator end() const { return Iterator(this, PaymentLine(), kEnd, 0); }
   EveryLine everyLine() const { return {this}; }
   // The bytes the lines view, carriage returns removed.
   std::string_view bytes() const { return bytes_; }

@@ -2,11 +2,11 @@
 // ISO 7064 mod 97-10, the checksum of IBANs and ISO 11649 creditor references.
 
 #include <array>
-#include <bit>
-#include <cstring>
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
+
+#include "value/digits.h"
 
 namespace pervedra {
 
@@ -20,13 +20,6 @@ inline constexpr std::array<std::uint8_t, 256> kAlphanumericValues = [] {
   for (int c = 'A'; c <= 'Z'; ++c) values[c] = values[c + 32] = static_cast<std::uint8_t>(c - 'A' + 10);
   return values;
 }();
-
-// Whether the eight bytes of `word` are all digits. Digits are 30..39:
-// their high halves are 3, and adding 6 keeps them so.
-constexpr bool areEightDigits(std::uint64_t word) {
-  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0, kThrees = 0x3030303030303030;
-  return (word & kHigh) == kThrees && ((word + 0x0606060606060606) & kHigh) == kThrees;
-}
 
 // The digits of a number read left to right, gathered in 64 bits and
 // reduced modulo 97 once per eight characters, not once per character.
@@ -52,18 +45,6 @@ class Mod97 {
   constexpr unsigned remainder() const { return static_cast<unsigned>(number_); }
 
  private:
-  // The number that eight digits make, when `text` starts with eight digits.
-  static bool readEightDigits(const char* text, std::uint64_t& number) {
-    if constexpr (std::endian::native != std::endian::little) return false;
-    std::uint64_t word;
-    std::memcpy(&word, text, 8);
-    if (!areEightDigits(word)) return false;
-    // Pairs, then fours, then all eight, the first byte the most significant.
-    word = (word & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
-    word = (word & 0x00FF00FF00FF00FF) * 6553601 >> 16;
-    number = (word & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
-    return true;
-  }
   constexpr void addDigits(char c) {
     const std::uint8_t value = kAlphanumericValues[static_cast<unsigned char>(c)];
     number_ = number_ * (value < 10 ? 10 : 100) + value;

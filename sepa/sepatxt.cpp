@@ -101,8 +101,6 @@ void sepaTextInto(std::string& result, std::string_view text, Here here) {
   // Only spaces are trimmed: a trailing tab or line break stays and shows as
   // "?". (A text of spaces only finds npos, and npos + 1 keeps nothing.)
   const std::string_view kept = text.substr(0, text.find_last_not_of(' ') + 1);
-  // A text of a code's or an identifier's length is made on the stack and
-  // copied once, without filling the result's room first.
   // Most codes and identifiers are in the SEPA set as they stand: one scan
   // finds how far, and a text that is so throughout is copied whole.
   const std::size_t same = keptPrefix(kept);
@@ -110,6 +108,8 @@ void sepaTextInto(std::string& result, std::string_view text, Here here) {
     result.assign(kept.data(), kept.size());
     return;
   }
+  // A text of a code's or an identifier's length is made on the stack and
+  // copied once, without filling the result's room first.
   constexpr std::size_t kShort = 256;
   if (kept.size() <= kShort) {
     char made[kShort * kWidest];

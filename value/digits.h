@@ -2,10 +2,13 @@
 // Decimal digits of a whole number, written two at a time from a table of
 // the hundred pairs "00" to "99": the stamps, counts, dates and amounts of
 // every payment block are made of them, and a division per digit, or a
-// library call per number, is most of what writing them costs.
+// library call per number, is most of what writing them costs. And eight
+// digits read in one step: the runs of an IBAN, the date of a payment line.
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace pervedra {
@@ -50,6 +53,30 @@ inline char* putDigits(char* to, unsigned long long value, std::size_t width = 1
 inline char* putTwoDigits(char* to, unsigned value) {
   std::memcpy(to, &digits_detail::kPairs[2 * value], 2);
   return to + 2;
+}
+
+// Whether the eight bytes of `word` are all digits. Digits are 30..39:
+// their high halves are 3, and adding 6 keeps them so.
+constexpr bool areEightDigits(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0, kThrees = 0x3030303030303030;
+  return (word & kHigh) == kThrees && ((word + 0x0606060606060606) & kHigh) == kThrees;
+}
+
+// The number that the eight bytes at `text` make, when they are eight digits.
+inline bool readEightDigits(const char* text, std::uint64_t& number) {
+  std::uint64_t word;
+  std::memcpy(&word, text, 8);
+  if (!areEightDigits(word)) return false;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Pairs, then fours, then all eight, the first byte the most significant.
+    word = (word & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
+    word = (word & 0x00FF00FF00FF00FF) * 6553601 >> 16;
+    number = (word & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
+  } else {
+    number = 0;
+    for (int i = 0; i < 8; ++i) number = number * 10 + static_cast<unsigned>(text[i] - '0');
+  }
+  return true;
 }
 
 }  // namespace pervedra

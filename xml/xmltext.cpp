@@ -30,7 +30,6 @@ const Value kMissing{};
 
 bool isTrimmedAtStart(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-
 // |number| without its fraction, or `cap` when it is larger.
 std::size_t wholePart(const Decimal& number, std::size_t cap) {
   std::size_t scale = static_cast<std::size_t>(std::max(number.scale, 0));
