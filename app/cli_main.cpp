@@ -265,7 +265,7 @@ int MAIN(const ProgramArguments& arguments, ConsoleSystem& console) {
     // written; the console then confirms the written file.
     ConsoleFindings findings(file);
     const bool done = checkOnly ? checkPaymentFile(file, *request.format, findings)
-                          : MOKESIS2SEPA(file, *request.format, &findings);
+                          : MOKESIS2SEPA(file, *request.format, &findings).confirmed;
     allDone = allDone && done;
     anyRefusals = anyRefusals || findings.refusals();
     anyCautions = anyCautions || findings.cautions();

@@ -160,7 +160,10 @@ INT_PTR DIALOGFUNC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, Here
       if (id == IDC_CONVERT) {
         // The path stays UTF-16 from the field to the file system.
         path = controlText(dialog, IDC_PATH);
-        if (MOKESIS2SEPA(path, chosenFormat(dialog))) EndDialog(dialog, 0);
+        const Conversion conversion = MOKESIS2SEPA(path, chosenFormat(dialog));
+        // The user may have taken another format when the bank refused this one.
+        chooseFormat(dialog, *conversion.format);
+        if (conversion.confirmed) EndDialog(dialog, 0);
       } else if (id == IDC_BROWSE) {
         const std::wstring chosen = CHOOSEFILE(dialog);
         if (!chosen.empty()) SetDlgItemTextW(dialog, IDC_PATH, chosen.c_str());

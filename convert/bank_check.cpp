@@ -10,7 +10,6 @@
 #include "convert/duplicate_payments.h"
 #include "convert/field_reading.h"
 #include "convert/batch_totals.h"
-#include "convert/file_encoding.h"
 #include "convert/lithuanian_count.h"
 #include "convert/written_text.h"
 #include "errors/frame.h"
@@ -435,18 +434,28 @@ constexpr std::string_view kUtf8FileText =
     "Failas įrašytas UTF-8 koduote, o ne Windows-1257: lietuviškos raidės XML faile bus sugadintos. Įrašykite jį "
     "Windows-1257 (ANSI) koduote ir formuokite iš naujo.";
 
-// The review of one payment line, field by field; the bank's refusal of the
-// format at the debtor's account, once per file.
+// The banks of the debtor accounts of `file`. Asked only once a bank refuses
+// the file's format, so that a clean file is not walked twice.
+BankSet debtorBanksOf(const PaymentFile& file) {
+  BankSet banks{};
+  for (const PaymentLine& line : file)
+    if (const BankProfile* bank = bankOf(writtenPart(line.field(5), cutOf(5)))) banks[rowOf(*bank)] = true;
+  return banks;
+}
+
+// The review of one payment line, field by field; the refusal of a debtor
+// bank that does not take the file's format, once per file and bank.
 class LineReview {
  public:
-  LineReview(const MessageFormat& format, FindingSink& sink) : format_(format), sink_(sink) {}
+  LineReview(const PaymentFile& file, const MessageFormat& format, FindingSink& sink)
+      : file_(file), format_(format), sink_(sink) {}
 
   void review(const PaymentLine& paymentLine) {
     const CheckedLine line(paymentLine);
     const QuietFields quiet(line);
     const FormatRules& rules = format_.leavesOutEmpty ? kRulesLeavingOutEmpty : kRulesWritingEmpty;
     // The bank's refusal of the format comes after the debtor account's findings.
-    bool bankAsked = bankTold_;
+    bool bankAsked = false;
     for (std::size_t f = 0; f < rules.fieldCount; ++f) {
       const FieldRules& field = rules.fields[f];
       if (!bankAsked && field.field > 5) {
@@ -466,15 +475,24 @@ class LineReview {
 
  private:
   void tellBankRefusal(const PaymentLine& line, std::string_view debtorIban) {
-    if (const BankFormatRefusal* bank = bankRefusing(debtorIban, format_)) {
-      sink_.take({line.fileLine(), 5, bankRefusalText(*bank)});
-      bankTold_ = true;
-    }
+    const BankProfile* bank = bankOf(debtorIban);
+    if (!bank || takes(bank, format_)) return;
+    if (told_[rowOf(*bank)]) return;
+    told_[rowOf(*bank)] = true;
+    const BankSet debtorBanks = debtorBanksOf(file_);
+    const MessageFormat* instead = formatTakenByAll(debtorBanks);
+    const BankProfile* other = instead ? nullptr : bankAtOdds(debtorBanks, *bank);
+    Finding finding{line.fileLine(), 5,
+                    other ? separateFilesText(*bank, format_, *other) : formatRefusalText(*bank, format_, *instead)};
+    finding.refusingBank = bank;
+    finding.takenByAll = instead;
+    sink_.take(finding);
   }
 
+  const PaymentFile& file_;
   const MessageFormat& format_;
   FindingSink& sink_;
-  bool bankTold_ = false;
+  BankSet told_{};
 };
 
 }  // namespace
@@ -483,8 +501,8 @@ void checkPayments(const PaymentFile& file, const MessageFormat& format, Finding
                    Here here) {
   BatchTotals totals;
   Frame frame(here, "CHECKPAYMENTS", {file, format}, {totals});
-  if (isUtf8File(file.bytes())) sink.take({0, 0, std::string(kUtf8FileText), FindingKind::Caution});
-  LineReview review(format, sink);
+  if (file.savedAsUtf8()) sink.take({0, 0, std::string(kUtf8FileText), FindingKind::Caution});
+  LineReview review(file, format, sink);
   DuplicatePayments duplicates(file);
   std::string amount;  // the line's amount as written, for the totals and the duplicate key
   for (const PaymentLine& line : file.everyLine()) {

@@ -23,12 +23,19 @@ enum class FindingKind {
   Caution,  // the bank will take it, but something the user meant is probably lost or wrong
 };
 
+struct BankProfile;
+
 // One thing found, and where.
 struct Finding {
   std::size_t line = 0;   // the line in the file, from 1; 0: the file as a whole
   std::size_t field = 0;  // the field number, from 1; 0: the whole line (or file)
   std::string text;       // what is wrong and what to do: Lithuanian, UTF-8
   FindingKind kind = FindingKind::Refusal;
+  // A debtor bank that does not take the file's format: that bank, and the
+  // format that every debtor bank of the file takes (null when none does),
+  // in which a second conversion would leave no such refusal.
+  const BankProfile* refusingBank = nullptr;
+  const MessageFormat* takenByAll = nullptr;
   friend bool operator==(const Finding&, const Finding&) = default;
 };
 

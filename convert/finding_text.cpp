@@ -27,6 +27,10 @@ std::string compilerLine(std::string_view fileUtf8, const Finding& finding) {
 
 void FindingSummary::take(const Finding& finding) {
   Kind& kind = finding.kind == FindingKind::Refusal ? refusals_ : cautions_;
+  if (finding.kind == FindingKind::Refusal) {
+    const bool sameFix = refusals_.count == 0 || refusals_.first[0].takenByAll == finding.takenByAll;
+    formatFixable_ = formatFixable_ && finding.takenByAll && sameFix;
+  }
   if (kind.first.size() < kFindingsShown) kind.first.push_back(finding);
   ++kind.count;
 }
@@ -38,10 +42,19 @@ std::string FindingSummary::message(std::string_view confirmationUtf8) const {
   } else {
     text.append("\nBankas failą priims, tačiau prieš siųsdami jį patikrinkite:");
   }
+  return listed(std::move(text), refusals_);
+}
+
+std::string FindingSummary::question(std::string_view questionUtf8) const {
+  // The refusals are the question itself.
+  return listed(std::string(questionUtf8), Kind{});
+}
+
+std::string FindingSummary::listed(std::string text, const Kind& refusals) const {
   std::size_t shown = 0;
-  for (std::size_t i = 0; i < refusals_.first.size() && shown < kFindingsShown; ++i, ++shown)
-    text.append("\n").append(findingText(refusals_.first[i]));
-  const std::size_t refusalsLeft = refusals_.count - shown;
+  for (std::size_t i = 0; i < refusals.first.size() && shown < kFindingsShown; ++i, ++shown)
+    text.append("\n").append(findingText(refusals.first[i]));
+  const std::size_t refusalsLeft = refusals.count - shown;
   std::size_t cautionsShown = 0;
   if (refusals_.count > 0 && cautions_.count > 0 && shown < kFindingsShown)
     text.append("\nBe to, prieš siųsdami failą patikrinkite:");

@@ -34,6 +34,13 @@ class FindingSummary final : public FindingSink {
   // cautions alone, that it should be checked before it is sent; then the
   // first findings one a line, refusals before cautions, and how many more.
   std::string message(std::string_view confirmationUtf8) const;
+  // When every refusal is that of a debtor bank that does not take the
+  // file's format, and one format suits every debtor bank of the file: the
+  // first such refusal, which names the bank and that format; null otherwise.
+  const Finding* formatFix() const { return formatFixable_ && refusals_.count > 0 ? &refusals_.first[0] : nullptr; }
+  // The offer to convert again in that format: `questionUtf8`, then the
+  // cautions as message() lists them.
+  std::string question(std::string_view questionUtf8) const;
   // In an error report: the first findings of each kind.
   friend void writeValueText(ValueTextWriter& out, const FindingSummary& summary);
 
@@ -42,7 +49,12 @@ class FindingSummary final : public FindingSink {
     std::vector<Finding> first;  // at most kFindingsShown
     std::size_t count = 0;
   };
+  // The findings listed after `text`, with how many more there are: the
+  // cautions under their own heading when refusals come first.
+  std::string listed(std::string text, const Kind& refusals) const;
+
   Kind refusals_, cautions_;
+  bool formatFixable_ = true;  // no refusal so far but a bank's refusal of the format, with one fix
 };
 
 }  // namespace pervedra

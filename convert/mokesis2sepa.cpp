@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert/bank_formats.h"
 #include "convert/document_text.h"
 #include "convert/finding_text.h"
 #include "convert/mokesis_lines.h"
@@ -84,20 +85,25 @@ bool checkPaymentFile(const std::filesystem::path& path, const MessageFormat& fo
   return true;
 }
 
-bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format, FindingSink* findings,
-                  Here here) {
+namespace {
+
+// One conversion; `againIn` is set when the user asked for the file again
+// in another format.
+Conversion convertOnce(const std::filesystem::path& path, const MessageFormat& format, FindingSink* findings,
+                       const MessageFormat*& againIn, Here here) {
   BatchTotals totals, expected;
   std::filesystem::path output;
   FindingSummary found;
   Frame frame(here, "MOKESIS2SEPA", {path, format}, {totals, output, expected, found});
+  const Conversion warned{false, &format};
   const PaymentFile lines = MOKESISLINES(path);
   frame.local(lines);
-  if (!hasPayments(path, lines)) return false;
+  if (!hasPayments(path, lines)) return warned;
   output = outputPathFor(path);
   // By name, and by identity: a link, or another name of the same file.
   if (isOwnOutput(path) || currentSystem().isSameFile(path, output)) {
     tell(kCannotOverwriteInput, path, MessageIcon::Warning);
-    return false;
+    return warned;
   }
   // The group header stands before the blocks: the bank check's pass over
   // the lines also counts and sums them. The document then goes to the file
@@ -117,14 +123,33 @@ bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format
   if (written) document.finish();
   if (file->commit() != WriteStatus::Written) {
     tell(kWriteFailed, output, MessageIcon::Warning);
-    return false;
+    return warned;
   }
   if (!found.empty() && !findings) {
+    if (const Finding* fix = found.formatFix()) {
+      const std::string question = formatFixQuestion(*fix->refusingBank, format, *fix->takenByAll);
+      if (currentSystem().askYesNo(cp1257ToUtf8(kCaption), found.question(question), MessageIcon::Warning))
+        againIn = fix->takenByAll;
+      return warned;
+    }
     currentSystem().showMessage(cp1257ToUtf8(kCaption), found.message(twoLines(kCreated, output)), MessageIcon::Warning);
-    return false;
+    return warned;
   }
   tell(kCreated, output, MessageIcon::Information);
-  return true;
+  return {true, &format};
+}
+
+}  // namespace
+
+Conversion MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format, FindingSink* findings,
+                        Here here) {
+  const MessageFormat* againIn = nullptr;
+  const Conversion first = convertOnce(path, format, findings, againIn, here);
+  if (!againIn) return first;
+  // Every debtor bank takes that format: the second conversion has no such
+  // refusal and asks nothing. It replaces the first one's file.
+  const MessageFormat* askedAgain = nullptr;
+  return convertOnce(path, *againIn, findings, askedAgain, here);
 }
 
 }  // namespace pervedra

@@ -18,15 +18,24 @@ namespace pervedra {
 // Without `findings` (the dialog), a written file with findings gets a
 // warning listing them instead of the confirmation (the bank will refuse
 // it; or, with cautions alone, it should be checked before it is sent), and
-// the result is false, so that the dialog stays open. With `findings` (the
+// the dialog stays open. When the only refusals are those of debtor banks
+// that do not take the format, and another format suits every debtor bank
+// of the file, the warning asks instead whether to convert again in that
+// format; Yes converts again, into the same output. With `findings` (the
 // console), each is handed there as it is found, before the file is
-// written, and the written file is confirmed as usual.
-//
-// Returns true when the file was completely written and confirmed; false
-// after a warning (no path, not a payment file, the input would be its own
-// output, the file could not be written, the check found something).
-bool MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format = kPain001v03,
-                  FindingSink* findings = nullptr, Here here = Here::current());
+// written, and the written file is confirmed as usual; nothing is asked.
+struct Conversion {
+  // The file was completely written and confirmed; false after a warning
+  // (no path, not a payment file, the input would be its own output, the
+  // file could not be written, the check found something).
+  bool confirmed = false;
+  // The format of the last file written: the one asked for, or the one the
+  // user took instead when asked.
+  const MessageFormat* format = nullptr;
+  explicit operator bool() const { return confirmed; }
+};
+Conversion MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format = kPain001v03,
+                        FindingSink* findings = nullptr, Here here = Here::current());
 
 // The bank check alone for `format`, nothing written: the findings for the
 // payment file at `path` go to `findings` as they are found. Returns false

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "convert/file_encoding.h"
 #include "errors/frame.h"
 #include "platform/system.h"
 #include "value/sse2.h"
@@ -129,6 +130,9 @@ PaymentFile paymentLinesOf(std::string bytes, Here here) {
   PaymentFile file;
   const FileBytes shownBytes{&bytes};
   Frame frame(here, "paymentLinesOf", {shownBytes}, {file});
+  // Decided on the file's own bytes: a CR removed from inside a Windows-1257
+  // text could leave a valid UTF-8 sequence behind.
+  file.savedAsUtf8_ = isUtf8File(bytes);
   removeCarriageReturns(bytes);
   file.bytes_ = std::move(bytes);
   return file;

@@ -119,6 +119,9 @@ class PaymentFile {
   EveryLine everyLine() const { return {this}; }
   // The bytes the lines view, carriage returns removed.
   std::string_view bytes() const { return bytes_; }
+  // Whether the file, as its bytes stood before the reading removed
+  // anything, was saved as UTF-8 rather than Windows-1257 (isUtf8File).
+  bool savedAsUtf8() const { return savedAsUtf8_; }
   // Where `line`, a line of this file, starts in bytes(); and the line found
   // again from that place and its number, as a walk gave it.
   std::size_t offsetOf(const PaymentLine& line) const {
@@ -137,6 +140,7 @@ class PaymentFile {
   void findLine(Iterator& line, std::size_t from, std::size_t number) const;
 
   std::string bytes_;  // the file without its carriage returns
+  bool savedAsUtf8_ = false;
 };
 
 // Reads the payment lines of `path`. Never fails: a path that is empty, names

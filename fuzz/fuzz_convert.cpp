@@ -122,7 +122,7 @@ void checkConversion(std::string_view bytes, const pervedra::MessageFormat& form
   system.files[kInput] = std::string(bytes);
   pervedra::installSystem(&system);
   pervedra::FindingList findings;  // the file is written whatever the bank check finds
-  const bool converted = pervedra::MOKESIS2SEPA(kInput, format, &findings);
+  const bool converted = pervedra::MOKESIS2SEPA(kInput, format, &findings).confirmed;
   pervedra::installSystem(nullptr);
   for (const pervedra::Finding& finding : findings.all) {
     require((finding.line != 0 || finding.field == 0) && finding.field <= 25 && !finding.text.empty(),

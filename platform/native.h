@@ -16,6 +16,7 @@ DateTime localTime();
 long utcOffsetSeconds();
 
 void showMessage(std::string_view captionUtf8, std::string_view textUtf8, MessageIcon icon);
+bool askYesNo(std::string_view captionUtf8, std::string_view textUtf8, MessageIcon icon);
 void endThreadDialogs();
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);

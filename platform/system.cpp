@@ -14,6 +14,9 @@ class NativeSystem final : public System {
   void showMessage(std::string_view caption, std::string_view text, MessageIcon icon) override {
     native::showMessage(caption, text, icon);
   }
+  bool askYesNo(std::string_view caption, std::string_view text, MessageIcon icon) override {
+    return native::askYesNo(caption, text, icon);
+  }
   std::optional<std::string> readWholeFile(const std::filesystem::path& path) override {
     return native::readWholeFile(path);
   }
@@ -39,6 +42,11 @@ class NativeSystem final : public System {
 System* gInstalled = nullptr;
 
 }  // namespace
+
+bool System::askYesNo(std::string_view caption, std::string_view text, MessageIcon icon) {
+  showMessage(caption, text, icon);
+  return false;
+}
 
 bool System::isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   return native::isSameFile(a, b);

@@ -40,6 +40,9 @@ class System {
   // A modal message box without owner window; waits until it is closed.
   // Texts are UTF-8.
   virtual void showMessage(std::string_view captionUtf8, std::string_view textUtf8, MessageIcon icon) = 0;
+  // The same box with the answers Yes and No; true for Yes. A system with no
+  // such box (a console) shows the text and answers No.
+  virtual bool askYesNo(std::string_view captionUtf8, std::string_view textUtf8, MessageIcon icon);
 
   // The whole file as bytes, or nothing when it cannot be read (missing,
   // a folder, no rights).

@@ -13,6 +13,12 @@ void showMessage(std::string_view captionUtf8, std::string_view textUtf8, Messag
   std::fflush(stderr);
 }
 
+// Nobody can answer: the question is shown as a message, and the answer is No.
+bool askYesNo(std::string_view captionUtf8, std::string_view textUtf8, MessageIcon icon) {
+  showMessage(captionUtf8, textUtf8, icon);
+  return false;
+}
+
 // There are no dialogs on POSIX.
 void endThreadDialogs() {}
 

@@ -48,6 +48,12 @@ void showMessage(std::string_view captionUtf8, std::string_view textUtf8, Messag
   MessageBoxW(nullptr, utf8ToWide(textUtf8).c_str(), utf8ToWide(captionUtf8).c_str(), MB_OK | iconStyle(icon));
 }
 
+bool askYesNo(std::string_view captionUtf8, std::string_view textUtf8, MessageIcon icon) {
+  Frame frame(Frame::Library{}, "MESSAGEBOX");
+  return MessageBoxW(nullptr, utf8ToWide(textUtf8).c_str(), utf8ToWide(captionUtf8).c_str(),
+                     MB_YESNO | iconStyle(icon)) == IDYES;
+}
+
 // ENDTHREADDLG: ends every dialog box of the calling thread with the result -1,
 // so a modal dialog call waiting on one returns -1.
 void endThreadDialogs() {

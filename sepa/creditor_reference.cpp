@@ -5,7 +5,9 @@
 //   REF  the creditor's own reference, 1 to 21 letters or digits
 // 25 characters at most, no spaces in the electronic form. The check digits
 // make the whole, read with A = 10 ... Z = 35 after moving RF KK to the end,
-// leave the remainder 1 modulo 97 (as for an IBAN).
+// leave the remainder 1 modulo 97 (as for an IBAN). They are 98 minus a
+// remainder, so always 02 to 98: RF00, RF01 and RF99 are never issued, even
+// where the remainder holds (RF99 and RF02 leave the same one).
 //
 // Worked example, RF18539007547034:
 //   539007547034 RF18 -> 539007547034 27 15 18
@@ -39,6 +41,9 @@ bool hasMark(std::string_view text) {
          (text.size() == 2 || isDigit(text[2]));
 }
 
+// Check digits made as 98 minus a remainder: 02 to 98.
+constexpr bool isIssuedCheck(std::string_view digits) { return digits >= "02" && digits <= "98"; }
+
 }  // namespace
 
 CreditorReferenceStatus creditorReferenceStatus(std::string_view text, Here here) {
@@ -51,7 +56,8 @@ CreditorReferenceStatus creditorReferenceStatus(std::string_view text, Here here
     lowercase = lowercase || isLowercase(c);
   }
   if (lowercase) return CreditorReferenceStatus::Lowercase;
-  if (!isDigit(text[3]) || rotatedMod97(text) != 1) return CreditorReferenceStatus::WrongCheckDigits;
+  if (!isDigit(text[3]) || !isIssuedCheck(text.substr(2, 2)) || rotatedMod97(text) != 1)
+    return CreditorReferenceStatus::WrongCheckDigits;
   return CreditorReferenceStatus::Valid;
 }
 

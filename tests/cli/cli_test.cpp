@@ -487,6 +487,17 @@ TEST_F(CliTest, TellsABankThatRefusesTheFormat) {
   const CliResult in09 = run({"--format=09", input.string()});
   EXPECT_EQ(in09.exitCode, 0) << in09.err;
   EXPECT_EQ(in09.err, "");
+
+  // Paysera takes the 2009 message only: the other way round.
+  const fs::path paysera = in / "paysera.mokesis";
+  writeFile(paysera, changedPayment(example_, {{5, "LT923500010000012345"}}));
+  const CliResult payseraIn09 = run({"--format=09", paysera.string()});
+  EXPECT_EQ(payseraIn09.exitCode, 3);
+  EXPECT_EQ(payseraIn09.err, paysera.string() + ":1:5: Paysera nepriima pain.001.001.09 failų. Pasirinkite "
+                                                "pain.001.001.03 programos sistemos meniu (Alt+Tarpas) arba "
+                                                "--format=03 ir formuokite iš naujo.\n");
+  EXPECT_TRUE(fs::exists(in / "paysera.xml"));
+  EXPECT_EQ(run({paysera.string()}).exitCode, 0);
 }
 
 // 2 wins over 3: a file that is not a payment file among them; the findings

@@ -3,6 +3,7 @@
 
 #include "convert/finding_list.h"
 #include "convert/bank_check.h"
+#include "convert/bank_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,12 @@ TEST(BankCheck, CreditorReferences) {
       {{{23, "RF18 5390 0754 7034"}}, 23, "RF nuoroda"},
       {{{23, kLongReference}}, 23, "RF nuoroda"},
       {{{23, "RF18"}}, 23, "RF nuoroda"},
+      // Check digits outside 02..98, though the remainder holds.
+      {{{23, "RF00100079"}}, 23, "RF nuoroda"},
+      {{{23, "RF01100061"}}, 23, "RF nuoroda"},
+      {{{23, "RF99100043"}}, 23, "RF nuoroda"},
+      {{{23, "RF02100043"}}, 0, ""},
+      {{{23, "RF98100061"}}, 0, ""},
       // Too short to be one, in any case.
       {{{23, "RF"}}, 23, "RF nuoroda"},
       {{{23, "RF0"}}, 23, "RF nuoroda"},
@@ -307,8 +314,9 @@ TEST(BankCheck, BanksThatRefuseTheFormat) {
 
   std::vector<Finding> findings = checkFile("LITAS-ESIS\r\n" + other + seb + seb + sebBroken, k03);
   ASSERT_EQ(describeAll(findings), "3:5\n4:0 caution\n5:5\n") << describe(findings);
-  EXPECT_NE(findings[0].text.find("SEB nuo 2026-11-15 nepriima pain.001.001.03"), std::string::npos);
-  EXPECT_NE(findings[0].text.find("--format=09"), std::string::npos);
+  EXPECT_EQ(findings[0].text,
+            "SEB nuo 2026-11-15 nepriima pain.001.001.03 failų. Pasirinkite pain.001.001.09 programos sistemos meniu "
+            "(Alt+Tarpas) arba --format=09 ir formuokite iš naujo.");
   EXPECT_NE(findings[2].text.find("kontroliniai"), std::string::npos);  // the broken IBAN's own refusal
 
   findings = checkFile(sebBroken + seb, k03);
@@ -318,6 +326,63 @@ TEST(BankCheck, BanksThatRefuseTheFormat) {
   EXPECT_EQ(describeAll(checkFile(lowercase, k03)), "1:5\n");  // not the capitals LT: its form alone
 }
 
+// Every bank of the table in each format: refused once per file at its
+// first debtor line, with the format that suits every debtor bank of the
+// file; a file whose banks want different formats is told to split.
+TEST(BankCheck, BankProfiles) {
+  const auto debtorAt = [](std::string_view iban, std::string_view id) {
+    return paymentLine(goodPaymentWith({{5, iban}, {1, id}}));
+  };
+  const std::string seb = debtorAt("LT287044006000123456", "S");
+  const std::string sebAgain = debtorAt("LT287044006000123456", "T");
+  const std::string paysera = debtorAt("LT923500010000012345", "P");
+  const std::string payseraAgain = debtorAt("LT923500010000012345", "Q");
+  const std::string swedbank = debtorAt("LT347300010000012345", "W");
+  const std::string sebCreditor = paymentLine(goodPaymentWith({{13, "LT287044006000123456"}, {1, "C"}}));
+  const std::string sebThenPaysera = "SEB nuo 2026-11-15 nepriima pain.001.001.03 failų, o Paysera – pain.001.001.09 "
+                                     "failų, todėl vienas failas abiem bankams netinka. Kiekvieno banko mokėjimus "
+                                     "perkelkite į atskirą failą ir formuokite kiekvieną iš naujo.";
+  const struct {
+    std::string file;
+    const MessageFormat* format;
+    std::string expected;  // the findings, "line:field: text" a line
+    const MessageFormat* takenByAll;
+  } cases[] = {
+      {swedbank + seb + sebAgain, &k03,
+       "2:5: SEB nuo 2026-11-15 nepriima pain.001.001.03 failų. Pasirinkite pain.001.001.09 programos sistemos meniu "
+       "(Alt+Tarpas) arba --format=09 ir formuokite iš naujo.\n",
+       &k09},
+      {swedbank + seb + sebAgain, &k09, "no finding", nullptr},
+      {paysera + payseraAgain, &k09,
+       "1:5: Paysera nepriima pain.001.001.09 failų. Pasirinkite pain.001.001.03 programos sistemos meniu "
+       "(Alt+Tarpas) arba --format=03 ir formuokite iš naujo.\n",
+       &k03},
+      {paysera + swedbank, &k03, "no finding", nullptr},
+      {swedbank, &k03, "no finding", nullptr},
+      {swedbank, &k09, "no finding", nullptr},
+      {sebCreditor, &k03, "no finding", nullptr},
+      {sebCreditor, &k09, "no finding", nullptr},
+      // Both banks: whichever format, one of them refuses it, and the text
+      // is known before the other bank's line is reached.
+      {seb + paysera + sebAgain, &k03, "1:5: " + sebThenPaysera + "\n", nullptr},
+      {seb + paysera + sebAgain, &k09,
+       "2:5: Paysera nepriima pain.001.001.09 failų, o SEB – pain.001.001.03 failų, todėl vienas failas abiem "
+       "bankams netinka. Kiekvieno banko mokėjimus perkelkite į atskirą failą ir formuokite kiekvieną iš naujo.\n",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.substr(0, 40) + " " + std::string(c.format->name));
+    const std::vector<Finding> findings = checkFile(c.file, *c.format);
+    EXPECT_EQ(describe(findings), c.expected);
+    for (const Finding& finding : findings) {
+      EXPECT_NE(finding.refusingBank, nullptr);
+      EXPECT_EQ(finding.takenByAll, c.takenByAll);
+    }
+  }
+  // Every bank takes some format, so that a file of its payments alone can be made.
+  for (const BankProfile& bank : bankProfiles())
+    EXPECT_TRUE(takes(&bank, k03) || takes(&bank, k09)) << bank.name;
+}
 
 // The text of the first finding for `file`, "" when there is none.
 std::string firstText(const std::string& file) {
@@ -414,6 +479,11 @@ TEST(BankCheck, Utf8Files) {
       {withName("Jonas"), "no finding"},                         // ASCII: both, and fine
       {withName("Birut\xC4\x97 \xEB"), "no finding"},           // not valid UTF-8 as a whole
       {withName("\xC0\x80"), "no finding"},                      // an overlong form is not UTF-8
+      // Carriage returns mean nothing to the reading, but they are the
+      // file's bytes: a CR before the would-be mark, or inside what would be
+      // one UTF-8 letter, leaves a Windows-1257 file.
+      {"\r\xEF\xBB\xBF" + withName("Birut\xEB"), "no finding"},
+      {withName("\xC4\r\x8D" "epas"), "no finding"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file.substr(0, 12));

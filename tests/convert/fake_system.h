@@ -16,6 +16,7 @@ namespace pervedra::testing {
 struct Message {
   std::string caption, text;  // UTF-8
   MessageIcon icon;
+  bool question = false;  // asked with Yes and No
 };
 
 class FakeSystem final : public QuietSystem {
@@ -37,6 +38,12 @@ class FakeSystem final : public QuietSystem {
   }
   void showMessage(std::string_view caption, std::string_view text, MessageIcon icon) override {
     messages.push_back({std::string(caption), std::string(text), icon});
+  }
+  // What the user answers to a question.
+  bool answerYes = false;
+  bool askYesNo(std::string_view caption, std::string_view text, MessageIcon icon) override {
+    messages.push_back({std::string(caption), std::string(text), icon, true});
+    return answerYes;
   }
   WriteStatus writeWholeFile(const std::filesystem::path& path, std::string_view bytes) override {
     if (writeStatus == WriteStatus::Written) QuietSystem::writeWholeFile(path, bytes);

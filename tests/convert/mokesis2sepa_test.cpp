@@ -73,7 +73,7 @@ TEST(Mokesis2Sepa, WritesWholeFilesByteForByte) {
     system.files[input] = readFixture((std::string(c.name) + ".mokesis").c_str());
 
     FindingList findings;
-    const bool confirmed = c.format ? MOKESIS2SEPA(input, *c.format, &findings) : MOKESIS2SEPA(input);
+    const bool confirmed = (c.format ? MOKESIS2SEPA(input, *c.format, &findings) : MOKESIS2SEPA(input)).confirmed;
     EXPECT_EQ(confirmed, c.confirmed);
 
     EXPECT_EQ(system.files[output], readFixture(c.expected));
@@ -384,6 +384,77 @@ TEST(Mokesis2Sepa, WarnsOfFindingsInTheDialogAndHandsThemToTheConsole) {
     EXPECT_EQ(console.messages[0].text, std::string(kCreated) + "/in/a.xml");
     EXPECT_EQ(console.messages[0].icon, MessageIcon::Information);
   }
+}
+
+// A file refused only because its debtor bank does not take the format:
+// the dialog asks whether to convert in the format every debtor bank takes,
+// the cautions listed below. Yes writes that format over the first file and
+// confirms it; No leaves the first file and the format. A file whose banks
+// want different formats, another refusal, or the console: nothing is asked.
+TEST(Mokesis2Sepa, OffersTheFormatTheBankTakes) {
+  const std::string seb = paymentLine(goodPaymentWith({{5, "LT287044006000123456"}, {1, "A"}}));
+  const std::string paysera = paymentLine(goodPaymentWith({{5, "LT923500010000012345"}, {1, "B"}}));
+  const std::string lostFields = "a\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl\tm\tn\to\tp\tq\tr\ts\tt\r\n";
+  const std::string zeroAmount = paymentLine(goodPaymentWith({{21, "0"}, {1, "Z"}}));
+  const std::string sebQuestion = "SEB nepriima pain.001.001.03 failų. Formuoti pain.001.001.09 formatu?";
+  const struct {
+    std::string file;
+    const MessageFormat* format;
+    bool yes;
+    std::string asked;  // the question box's text; empty: nothing asked
+    const MessageFormat* written;  // the format of the file left; null: the first one's bytes stay
+    bool confirmed;
+  } cases[] = {
+      {seb, &kPain001v03, true, sebQuestion, &kPain001v09, true},
+      {seb, &kPain001v03, false, sebQuestion, &kPain001v03, false},
+      {seb + lostFields, &kPain001v03, true,
+       sebQuestion + "\nBe to, prieš siųsdami failą patikrinkite:\n2 eilutė: Eilutėje 20 laukų, o mokėjimo eilutei "
+                     "reikia 25, todėl ji praleista ir mokėjimas į XML failą neįtrauktas. Gal redaktorius ar "
+                     "skaičiuoklė nutrynė tuščius laukus eilutės gale? Pataisykite eilutę ir formuokite iš naujo.",
+       &kPain001v09, false},  // the second conversion warns of the caution
+      {paysera, &kPain001v09, true, "Paysera nepriima pain.001.001.09 failų. Formuoti pain.001.001.03 formatu?",
+       &kPain001v03, true},
+      {seb + paysera, &kPain001v03, true, "", &kPain001v03, false},
+      {seb + paysera, &kPain001v09, true, "", &kPain001v09, false},
+      {seb + zeroAmount, &kPain001v03, true, "", &kPain001v03, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.substr(0, 30) + " " + std::string(c.format->name) + (c.yes ? " yes" : " no"));
+    FakeSystem system;
+    system.answerYes = c.yes;
+    system.files["/in/p.mokesis"] = c.file;
+    const Conversion conversion = MOKESIS2SEPA("/in/p.mokesis", *c.format);
+    EXPECT_EQ(conversion.confirmed, c.confirmed);
+    EXPECT_EQ(conversion.format, c.written);
+    EXPECT_NE(system.files["/in/p.xml"].find(c.written->xmlNamespace), std::string::npos);
+    ASSERT_FALSE(system.messages.empty());
+    const bool asked = !c.asked.empty();
+    EXPECT_EQ(system.messages[0].question, asked);
+    if (asked) {
+      EXPECT_EQ(system.messages[0].text, c.asked);
+      EXPECT_EQ(system.messages[0].icon, MessageIcon::Warning);
+    }
+    // After Yes, the second conversion's own result; after No, nothing
+    // more; without a question, the warning or confirmation alone.
+    ASSERT_EQ(system.messages.size(), asked && c.yes ? 2u : 1u);
+    if (asked && !c.yes) continue;
+    EXPECT_FALSE(system.messages.back().question);
+    EXPECT_TRUE(system.messages.back().text.starts_with(kCreated + std::string("/in/p.xml")));
+  }
+
+  // The console is never asked: the refusal names --format=09, and the file
+  // stays in the format asked for.
+  FakeSystem system;
+  system.answerYes = true;
+  system.files["/in/p.mokesis"] = seb;
+  FindingList findings;
+  const Conversion conversion = MOKESIS2SEPA("/in/p.mokesis", kPain001v03, &findings);
+  EXPECT_TRUE(conversion.confirmed);
+  EXPECT_EQ(conversion.format, &kPain001v03);
+  ASSERT_EQ(system.messages.size(), 1u);
+  EXPECT_FALSE(system.messages[0].question);
+  ASSERT_EQ(findings.all.size(), 1u);
+  EXPECT_NE(findings.all[0].text.find("--format=09"), std::string::npos);
 }
 
 // Refusals and cautions together: the refusals first, the cautions after

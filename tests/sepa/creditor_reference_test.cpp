@@ -46,6 +46,15 @@ TEST(CreditorReference, StatusOfEachKindOfText) {
       {"rF18539007547034", CreditorReferenceStatus::Lowercase},
       // Check digits that are not two digits.
       {"RF1X539007547034", CreditorReferenceStatus::WrongCheckDigits},
+      // Check digits are 98 minus a remainder, 02 to 98: 00, 01 and 99 are
+      // refused though the remainder holds (each body is valid with 97, 98
+      // and 02, which leave the same remainders).
+      {"RF00100079", CreditorReferenceStatus::WrongCheckDigits},
+      {"RF97100079", CreditorReferenceStatus::Valid},
+      {"RF01100061", CreditorReferenceStatus::WrongCheckDigits},
+      {"RF98100061", CreditorReferenceStatus::Valid},
+      {"RF99100043", CreditorReferenceStatus::WrongCheckDigits},
+      {"RF02100043", CreditorReferenceStatus::Valid},
       // Other references: no RF mark followed by a digit or by nothing.
       {"", CreditorReferenceStatus::NotCreditorReference},
       {"R", CreditorReferenceStatus::NotCreditorReference},

@@ -30,7 +30,7 @@ class RecordingSystem final : public QuietSystem {
 // MOKESIS2SEPA of `input`; an exception that escapes it counts as false.
 bool convert(const std::filesystem::path& input) {
   try {
-    return MOKESIS2SEPA(input);
+    return MOKESIS2SEPA(input).confirmed;
   } catch (const std::exception& e) {
     std::printf("      escaped: %s\n", e.what());
     return false;

@@ -416,6 +416,102 @@ std::vector<std::wstring> linesOf(const std::wstring& text) {
   return lines;
 }
 
+// A payment file whose debtor account is at SEB, in the default format:
+// the box asks whether to form the file as pain.001.001.09. Yes writes that
+// format over the first file, confirms it, and makes it the chosen format,
+// in the menu and for the next start; No leaves the 2009 file and the
+// choice. A file with SEB and Paysera debtors cannot be fixed by a format:
+// the usual warning, no question.
+void formatFix(const Setup& setup) {
+  const PaymentFile file(setup.work, L"seb");
+  const std::optional<std::string> seb = fixture(setup, L"seb.mokesis");
+  if (!seb || !file.write(*seb)) return;
+  const std::wstring question = L"SEB nepriima pain.001.001.03 fail\u0173. Formuoti pain.001.001.09 formatu?";
+  // Converts and answers the question with `button` (IDYES, IDNO).
+  const auto convertAndAnswer = [&](const Program& program, HWND dialog, int button, const std::wstring& screenshot) {
+    press(GetDlgItem(dialog, kConvert));
+    HWND box = program.waitDialog(kMessageCaption);
+    if (!check(box != nullptr, "a question appears")) return;
+    checkEqual(text(GetDlgItem(box, kMessageText)), question, "it asks to form the file as pain.001.001.09");
+    check(GetDlgItem(box, IDYES) && GetDlgItem(box, IDNO) && !GetDlgItem(box, IDOK), "with the buttons Yes and No");
+    if (!screenshot.empty()) {
+      RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      Sleep(500);
+      check(saveScreenshot(box, screenshot), "screenshot of the question saved");
+    }
+    press(GetDlgItem(box, button));
+    check(waitUntil([&] { return !IsWindow(box); }), "the answer closes it");
+  };
+
+  // No: the 2009 file stays as written, the dialog open, the choice as it was.
+  setStoredFormat(std::nullopt);
+  {
+    Program program(setup.exe, file.quoted(), setup.work);
+    HWND dialog = openDialog(program);
+    if (!dialog) return;
+    convertAndAnswer(program, dialog, IDNO, L"");
+    check(IsWindow(dialog) && program.running(), "No: the dialog stays open");
+    checkFormatItems(program, dialog, kFormat03, "after No");
+    check(!storedFormat(), "No stores no format choice");
+    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    check(program.waitExit() == 0, "the close box ends the program");
+  }
+  const std::optional<std::string> kept = file.written("No: the 2009 file is written");
+  check(kept && namespaceOf(*kept) == "urn:iso:std:iso:20022:tech:xsd:pain.001.001.03", "No leaves the 2009 file");
+
+  // Yes: the 2019 file over it, its confirmation, and the choice made.
+  file.removeOutput();
+  {
+    Program program(setup.exe, file.quoted(), setup.work);
+    HWND dialog = openDialog(program, "the dialog opens again");
+    if (!dialog) return;
+    convertAndAnswer(program, dialog, IDYES, setup.work + L"\\format-question.bmp");
+    HWND box = program.waitDialog(kMessageCaption);
+    if (check(box != nullptr, "Yes: the second conversion's box appears")) {
+      checkEqual(text(GetDlgItem(box, kMessageText)), kCreated + file.output, "Yes: the 2019 file is confirmed");
+      checkFormatItems(program, dialog, kFormat09, "after Yes");
+      check(storedFormat() == L"pain.001.001.09", "Yes stores pain.001.001.09 as the choice");
+      press(GetDlgItem(box, IDOK));
+    }
+    check(program.waitExit() == 0, "the dialog closes after OK, exit code 0");
+  }
+  const std::optional<std::string> fixed = file.written("Yes: the file is written again");
+  check(fixed && namespaceOf(*fixed) == "urn:iso:std:iso:20022:tech:xsd:pain.001.001.09", "Yes writes a 2019 file");
+  if (fixed) writeFile(setup.work + L"\\fixed09.xml", *fixed);  // for the schema check on the Linux side
+  {
+    Program program(setup.exe, L"", setup.work);
+    if (HWND dialog = openDialog(program, "the dialog opens after Yes")) {
+      checkFormatItems(program, dialog, kFormat09, "the next start after Yes");
+      PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+      check(program.waitExit() == 0, "exit code 0");
+    }
+  }
+
+  // SEB and Paysera: a warning that the bank will refuse it, no question.
+  setStoredFormat(std::nullopt);
+  const PaymentFile mixed(setup.work, L"seb-paysera");
+  const std::optional<std::string> both = fixture(setup, L"seb_paysera.mokesis");
+  if (!both || !mixed.write(*both)) return;
+  Program program(setup.exe, mixed.quoted(), setup.work);
+  HWND dialog = openDialog(program, "the dialog opens with SEB and Paysera");
+  if (!dialog) return;
+  press(GetDlgItem(dialog, kConvert));
+  HWND box = program.waitDialog(kMessageCaption);
+  if (check(box != nullptr, "SEB and Paysera: a warning appears")) {
+    const std::vector<std::wstring> lines = linesOf(text(GetDlgItem(box, kMessageText)));
+    check(lines.size() == 4 && lines[2] == kBankRefuses && lines[3].find(L"atskir\u0105 fail\u0105") != std::wstring::npos,
+          "SEB and Paysera: the refusal tells to make a file per bank");
+    check(GetDlgItem(box, IDOK) && !GetDlgItem(box, IDYES), "SEB and Paysera: no question");
+    press(GetDlgItem(box, IDOK));
+  }
+  check(IsWindow(dialog) && program.running(), "SEB and Paysera: the dialog stays open");
+  checkFormatItems(program, dialog, kFormat03, "SEB and Paysera: the format unchanged");
+  PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  check(program.waitExit() == 0, "exit code 0");
+  check(!storedFormat(), "SEB and Paysera: no format choice stored");
+}
+
+
 // A payment file the bank will refuse (nine payments, each with a mistyped
 // creditor IBAN, field 13, and an amount with a decimal comma, field 21):
 // the file is written, and instead of the confirmation a warning says so and
@@ -991,6 +1087,7 @@ int main(int argc, char** argv) {
       {"convert-cautions", [&] { convertWithCautions(setup, argc > 5 ? windowsPath(argv[5]) : L""); }},
       {"browse", [&] { browse(setup); }},
       {"format", [&] { formatChoice(setup); }},
+      {"format-fix", [&] { formatFix(setup); }},
       {"failure", [&] { failure(setup, argc > 5 ? argv[5] : "MOKESIS2SEPA", argc > 6 && argv[6] == std::string("long-line")); }},
       {"cli-stamps", [&] { cliStamps(setup); }},
       {"cli-same-file", [&] { cliSameFile(setup); }},
