@@ -160,9 +160,14 @@ INT_PTR DIALOGFUNC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, Here
       if (id == IDC_CONVERT) {
         // The path stays UTF-16 from the field to the file system.
         path = controlText(dialog, IDC_PATH);
-        const Conversion conversion = MOKESIS2SEPA(path, chosenFormat(dialog));
-        // The user may have taken another format when the bank refused this one.
-        chooseFormat(dialog, *conversion.format);
+        Conversion conversion = MOKESIS2SEPA(path, chosenFormat(dialog));
+        // Asked about a bank that does not take the format, the user took
+        // the one every debtor bank takes: chosen as in the menu, then the
+        // file formed again in it.
+        if (const MessageFormat* instead = conversion.takenInstead) {
+          chooseFormat(dialog, *instead);
+          conversion = MOKESIS2SEPA(path, *instead);
+        }
         if (conversion.confirmed) EndDialog(dialog, 0);
       } else if (id == IDC_BROWSE) {
         const std::wstring chosen = CHOOSEFILE(dialog);

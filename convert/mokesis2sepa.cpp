@@ -85,17 +85,13 @@ bool checkPaymentFile(const std::filesystem::path& path, const MessageFormat& fo
   return true;
 }
 
-namespace {
-
-// One conversion; `againIn` is set when the user asked for the file again
-// in another format.
-Conversion convertOnce(const std::filesystem::path& path, const MessageFormat& format, FindingSink* findings,
-                       const MessageFormat*& againIn, Here here) {
+Conversion MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format, FindingSink* findings,
+                        Here here) {
   BatchTotals totals, expected;
   std::filesystem::path output;
   FindingSummary found;
   Frame frame(here, "MOKESIS2SEPA", {path, format}, {totals, output, expected, found});
-  const Conversion warned{false, &format};
+  const Conversion warned;
   const PaymentFile lines = MOKESISLINES(path);
   frame.local(lines);
   if (!hasPayments(path, lines)) return warned;
@@ -128,28 +124,14 @@ Conversion convertOnce(const std::filesystem::path& path, const MessageFormat& f
   if (!found.empty() && !findings) {
     if (const Finding* fix = found.formatFix()) {
       const std::string question = formatFixQuestion(*fix->refusingBank, format, *fix->takenByAll);
-      if (currentSystem().askYesNo(cp1257ToUtf8(kCaption), found.question(question), MessageIcon::Warning))
-        againIn = fix->takenByAll;
-      return warned;
+      const bool yes = currentSystem().askYesNo(cp1257ToUtf8(kCaption), found.question(question), MessageIcon::Warning);
+      return {false, yes ? fix->takenByAll : nullptr};
     }
     currentSystem().showMessage(cp1257ToUtf8(kCaption), found.message(twoLines(kCreated, output)), MessageIcon::Warning);
     return warned;
   }
   tell(kCreated, output, MessageIcon::Information);
-  return {true, &format};
-}
-
-}  // namespace
-
-Conversion MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format, FindingSink* findings,
-                        Here here) {
-  const MessageFormat* againIn = nullptr;
-  const Conversion first = convertOnce(path, format, findings, againIn, here);
-  if (!againIn) return first;
-  // Every debtor bank takes that format: the second conversion has no such
-  // refusal and asks nothing. It replaces the first one's file.
-  const MessageFormat* askedAgain = nullptr;
-  return convertOnce(path, *againIn, findings, askedAgain, here);
+  return {true};
 }
 
 }  // namespace pervedra

@@ -20,18 +20,19 @@ namespace pervedra {
 // it; or, with cautions alone, it should be checked before it is sent), and
 // the dialog stays open. When the only refusals are those of debtor banks
 // that do not take the format, and another format suits every debtor bank
-// of the file, the warning asks instead whether to convert again in that
-// format; Yes converts again, into the same output. With `findings` (the
-// console), each is handed there as it is found, before the file is
-// written, and the written file is confirmed as usual; nothing is asked.
+// of the file, the warning asks instead whether to form the file in that
+// format; the caller converts again when the user says Yes. With
+// `findings` (the console), each is handed there as it is found, before the
+// file is written, and the written file is confirmed as usual; nothing is
+// asked.
 struct Conversion {
   // The file was completely written and confirmed; false after a warning
   // (no path, not a payment file, the input would be its own output, the
   // file could not be written, the check found something).
   bool confirmed = false;
-  // The format of the last file written: the one asked for, or the one the
-  // user took instead when asked.
-  const MessageFormat* format = nullptr;
+  // The format the user chose, when asked, to form the file in instead:
+  // every debtor bank of the file takes it. Null when not asked, or No.
+  const MessageFormat* takenInstead = nullptr;
   explicit operator bool() const { return confirmed; }
 };
 Conversion MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format = kPain001v03,

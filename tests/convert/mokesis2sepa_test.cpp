@@ -387,10 +387,10 @@ TEST(Mokesis2Sepa, WarnsOfFindingsInTheDialogAndHandsThemToTheConsole) {
 }
 
 // A file refused only because its debtor bank does not take the format:
-// the dialog asks whether to convert in the format every debtor bank takes,
-// the cautions listed below. Yes writes that format over the first file and
-// confirms it; No leaves the first file and the format. A file whose banks
-// want different formats, another refusal, or the console: nothing is asked.
+// the dialog asks whether to form it in the format every debtor bank takes,
+// the cautions listed below, and hands the answer back (the dialog then
+// chooses that format and converts again). A file whose banks want
+// different formats, another refusal, or the console: nothing is asked.
 TEST(Mokesis2Sepa, OffersTheFormatTheBankTakes) {
   const std::string seb = paymentLine(goodPaymentWith({{5, "LT287044006000123456"}, {1, "A"}}));
   const std::string paysera = paymentLine(goodPaymentWith({{5, "LT923500010000012345"}, {1, "B"}}));
@@ -401,22 +401,21 @@ TEST(Mokesis2Sepa, OffersTheFormatTheBankTakes) {
     std::string file;
     const MessageFormat* format;
     bool yes;
-    std::string asked;  // the question box's text; empty: nothing asked
-    const MessageFormat* written;  // the format of the file left; null: the first one's bytes stay
-    bool confirmed;
+    std::string asked;  // the question box's text; empty: the usual warning, nothing asked
+    const MessageFormat* takenInstead;
   } cases[] = {
-      {seb, &kPain001v03, true, sebQuestion, &kPain001v09, true},
-      {seb, &kPain001v03, false, sebQuestion, &kPain001v03, false},
+      {seb, &kPain001v03, true, sebQuestion, &kPain001v09},
+      {seb, &kPain001v03, false, sebQuestion, nullptr},
       {seb + lostFields, &kPain001v03, true,
        sebQuestion + "\nBe to, prieš siųsdami failą patikrinkite:\n2 eilutė: Eilutėje 20 laukų, o mokėjimo eilutei "
                      "reikia 25, todėl ji praleista ir mokėjimas į XML failą neįtrauktas. Gal redaktorius ar "
                      "skaičiuoklė nutrynė tuščius laukus eilutės gale? Pataisykite eilutę ir formuokite iš naujo.",
-       &kPain001v09, false},  // the second conversion warns of the caution
+       &kPain001v09},
       {paysera, &kPain001v09, true, "Paysera nepriima pain.001.001.09 failų. Formuoti pain.001.001.03 formatu?",
-       &kPain001v03, true},
-      {seb + paysera, &kPain001v03, true, "", &kPain001v03, false},
-      {seb + paysera, &kPain001v09, true, "", &kPain001v09, false},
-      {seb + zeroAmount, &kPain001v03, true, "", &kPain001v03, false},
+       &kPain001v03},
+      {seb + paysera, &kPain001v03, true, "", nullptr},
+      {seb + paysera, &kPain001v09, true, "", nullptr},
+      {seb + zeroAmount, &kPain001v03, true, "", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file.substr(0, 30) + " " + std::string(c.format->name) + (c.yes ? " yes" : " no"));
@@ -424,22 +423,28 @@ TEST(Mokesis2Sepa, OffersTheFormatTheBankTakes) {
     system.answerYes = c.yes;
     system.files["/in/p.mokesis"] = c.file;
     const Conversion conversion = MOKESIS2SEPA("/in/p.mokesis", *c.format);
-    EXPECT_EQ(conversion.confirmed, c.confirmed);
-    EXPECT_EQ(conversion.format, c.written);
-    EXPECT_NE(system.files["/in/p.xml"].find(c.written->xmlNamespace), std::string::npos);
-    ASSERT_FALSE(system.messages.empty());
+    EXPECT_FALSE(conversion.confirmed);
+    EXPECT_EQ(conversion.takenInstead, c.takenInstead);
+    // The file is written in the format asked for, whatever the answer.
+    EXPECT_NE(system.files["/in/p.xml"].find(c.format->xmlNamespace), std::string::npos);
+    ASSERT_EQ(system.messages.size(), 1u);
+    EXPECT_EQ(system.messages[0].icon, MessageIcon::Warning);
     const bool asked = !c.asked.empty();
     EXPECT_EQ(system.messages[0].question, asked);
     if (asked) {
       EXPECT_EQ(system.messages[0].text, c.asked);
-      EXPECT_EQ(system.messages[0].icon, MessageIcon::Warning);
+    } else {
+      EXPECT_TRUE(system.messages[0].text.starts_with(kCreated + std::string("/in/p.xml\n")));
     }
-    // After Yes, the second conversion's own result; after No, nothing
-    // more; without a question, the warning or confirmation alone.
-    ASSERT_EQ(system.messages.size(), asked && c.yes ? 2u : 1u);
-    if (asked && !c.yes) continue;
-    EXPECT_FALSE(system.messages.back().question);
-    EXPECT_TRUE(system.messages.back().text.starts_with(kCreated + std::string("/in/p.xml")));
+    // Formed again in the format taken: no format refusal, no question.
+    if (!c.takenInstead) continue;
+    system.messages.clear();
+    const Conversion again = MOKESIS2SEPA("/in/p.mokesis", *c.takenInstead);
+    EXPECT_EQ(again.takenInstead, nullptr);
+    EXPECT_NE(system.files["/in/p.xml"].find(c.takenInstead->xmlNamespace), std::string::npos);
+    ASSERT_EQ(system.messages.size(), 1u);
+    EXPECT_FALSE(system.messages[0].question);
+    EXPECT_EQ(again.confirmed, system.messages[0].icon == MessageIcon::Information);
   }
 
   // The console is never asked: the refusal names --format=09, and the file
@@ -450,7 +455,7 @@ TEST(Mokesis2Sepa, OffersTheFormatTheBankTakes) {
   FindingList findings;
   const Conversion conversion = MOKESIS2SEPA("/in/p.mokesis", kPain001v03, &findings);
   EXPECT_TRUE(conversion.confirmed);
-  EXPECT_EQ(conversion.format, &kPain001v03);
+  EXPECT_EQ(conversion.takenInstead, nullptr);
   ASSERT_EQ(system.messages.size(), 1u);
   EXPECT_FALSE(system.messages[0].question);
   ASSERT_EQ(findings.all.size(), 1u);
