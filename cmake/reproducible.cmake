@@ -53,13 +53,27 @@ if(CMAKE_C_COMPILER_ID STREQUAL "GNU" OR CMAKE_C_COMPILER_ID STREQUAL "Clang")
   # The build folder last, as it may lie inside the sources: GCC takes the
   # last map that matches.
   add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
-  # The compilers take __DATE__ and __TIME__ (the crash report's build line)
-  # from SOURCE_DATE_EPOCH in their environment; a launcher sets it for every
-  # compilation, whatever shell runs the build.
-  foreach(lang C CXX)
-    set(CMAKE_${lang}_COMPILER_LAUNCHER
-      ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${PERVEDRA_SOURCE_DATE_EPOCH} ${CMAKE_${lang}_COMPILER_LAUNCHER})
-  endforeach()
+  # __DATE__ and __TIME__ (the crash report's build line) as the compiler
+  # would write them from SOURCE_DATE_EPOCH, given to the one file that uses
+  # them: a new commit recompiles that file alone. (SOURCE_DATE_EPOCH in the
+  # compiler's environment would do the same, but a build's environment is
+  # the builder's, not the build's.)
+  # string(TIMESTAMP) writes the time SOURCE_DATE_EPOCH gives, if any.
+  set(builder_epoch "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} ${PERVEDRA_SOURCE_DATE_EPOCH})
+  string(TIMESTAMP build_month "%b" UTC)
+  string(TIMESTAMP build_day "%d" UTC)
+  string(TIMESTAMP build_year "%Y" UTC)
+  string(TIMESTAMP build_time "%H:%M:%S" UTC)
+  if(builder_epoch STREQUAL "")
+    unset(ENV{SOURCE_DATE_EPOCH})
+  else()
+    set(ENV{SOURCE_DATE_EPOCH} "${builder_epoch}")
+  endif()
+  # "Jan  1 2026": the day padded with a space, as __DATE__ has it.
+  string(REGEX REPLACE "^0" " " build_day "${build_day}")
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/errors/report.cpp PROPERTIES COMPILE_OPTIONS
+    "-Wno-builtin-macro-redefined;-D__DATE__=\"${build_month} ${build_day} ${build_year}\";-D__TIME__=\"${build_time}\"")
 endif()
 if(MINGW)
   # GNU ld writes the link's wall-clock time into the PE header otherwise.

@@ -15,8 +15,16 @@ jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 version=$(sed -n 's/^project(pervedra VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 artefacts=(app/pervedra.exe app/pervedra-cli.exe "pervedra-$version-win64.zip" "pervedra-$version-setup.exe")
 
-scratch=$(mktemp -d /tmp/pervedra-rebuild.XXXXXX)
 commit=$(git rev-parse HEAD)
+# The builder's SOURCE_DATE_EPOCH, else the commit's time, as the build takes it.
+epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+built_epoch=$(sed -n 's/^set(CPACK_PERVEDRA_SOURCE_DATE_EPOCH "\([0-9]*\)")$/\1/p' "$build/CPackConfig.cmake")
+if [ "$built_epoch" != "$epoch" ]; then
+  echo "check-reproducible: $build has the time stamp ${built_epoch:-(none)}, not $epoch: building it again"
+  cmake --build "$build" -j"$jobs" >/dev/null
+  cmake --build "$build" --target package >/dev/null
+fi
+scratch=$(mktemp -d /tmp/pervedra-rebuild.XXXXXX)
 
 # Builds only what the release needs (no test programs): clone of HEAD in
 # FOLDER/src, build in FOLDER/build, the rest of the arguments before cmake
@@ -42,8 +50,7 @@ build_release() {
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   echo "check-reproducible: the working tree has uncommitted changes, which $build was built with;"
   echo "  comparing two fresh builds of HEAD ($commit) instead"
-  # The builder's clock and SOURCE_DATE_EPOCH unset: the time comes from the commit.
-  build_release "$scratch/first" env -u SOURCE_DATE_EPOCH
+  build_release "$scratch/first" env
   build=$scratch/first/build
 fi
 
@@ -52,7 +59,7 @@ fi
 second="$scratch/elsewhere/a longer path"
 mkdir -p "$second"
 umask 077
-build_release "$second" env -u SOURCE_DATE_EPOCH TZ=Pacific/Auckland faketime -f +1096d
+build_release "$second" env TZ=Pacific/Auckland faketime -f +1096d
 
 status=0
 for artefact in "${artefacts[@]}"; do
