@@ -59,7 +59,9 @@ fi
 second="$scratch/elsewhere/a longer path"
 mkdir -p "$second"
 umask 077
+started=$SECONDS
 build_release "$second" env TZ=Pacific/Auckland faketime -f +1096d
+echo "second build: $((SECONDS - started)) s"
 
 status=0
 for artefact in "${artefacts[@]}"; do

@@ -104,6 +104,10 @@ for file in "${signed_files[@]}"; do
 done
 for name in pervedra.exe pervedra-cli.exe; do
   cmp -s "unpacked/$name" "$installed/$name" || fail "the installer's $name is not the archive's"
+  # The signature adds a few KB: the signed program stays under 1 MiB too.
+  size=$(stat -c %s "unpacked/$name")
+  [ "$size" -lt 1048576 ] || fail "the signed $name has $size bytes, 1 MiB or more"
+  echo "signed $name: $size bytes"
   # A verifier's way: the signature removed gives the unsigned program.
   osslsigncode remove-signature -in "unpacked/$name" -out "stripped-$name" >/dev/null
   cmp -s "stripped-$name" "$build/app/$name" ||
