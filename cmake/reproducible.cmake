@@ -40,7 +40,9 @@ if(NOT PERVEDRA_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
 endif()
 message(STATUS "Time stamp of the artefacts: ${PERVEDRA_SOURCE_DATE_EPOCH} (${epoch_origin})")
 
-if(CMAKE_C_COMPILER_ID STREQUAL "GNU" OR CMAKE_C_COMPILER_ID STREQUAL "Clang")
+# GCC and Clang with their own command lines (not MSVC, nor clang-cl, which
+# takes MSVC's options).
+if((CMAKE_C_COMPILER_ID STREQUAL "GNU" OR CMAKE_C_COMPILER_ID STREQUAL "Clang") AND NOT MSVC)
   # The source and build folders reach the programs through the frames' source
   # locations (std::source_location): they are written relative instead.
   # The build folder last, as it may lie inside the sources: GCC takes the
