@@ -9,6 +9,7 @@ packages=(
   mingw-w64 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine wine64 xvfb x11-apps imagemagick nsis
   python3 python3-lxml time
+  git faketime openssl osslsigncode
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,8 +3,11 @@
 #   1. the native build with warnings as errors, and its unit tests;
 #   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #      and the tests of the output file's writer thread with ThreadSanitizer;
-#   3. the Windows cross build (MinGW-w64) and its tests under Wine with Xvfb;
-#   4. a short bounded run of every fuzz target.
+#   3. the Windows cross build (MinGW-w64), its release packages and their
+#      checksums, and its tests under Wine with Xvfb (the signed release too);
+#   4. a second build of the release from a clone of HEAD at another path with
+#      another clock, compared byte for byte with the first;
+#   5. a short bounded run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -43,6 +46,10 @@ cmake --build build/windows --target package
 if [ -f build/windows/CTestTestfile.cmake ]; then
   scripts/with-xvfb.sh ctest --test-dir build/windows --output-on-failure
 fi
+(cd build/windows && sha256sum -c SHA256SUMS)
+
+echo "== reproducible release: a second build elsewhere, another clock, the same bytes"
+scripts/check-reproducible.sh build/windows
 
 if [ -x scripts/fuzz.sh ]; then
   echo "== fuzzing (short)"
