@@ -15,6 +15,12 @@ jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 version=$(sed -n 's/^project(pervedra VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 artefacts=(app/pervedra.exe app/pervedra-cli.exe "pervedra-$version-win64.zip" "pervedra-$version-setup.exe")
 
+if ! git rev-parse --verify -q HEAD >/dev/null; then
+  # An unpacked source archive: its builds carry a fixed time, but there is
+  # no commit to clone and build a second time.
+  echo "check-reproducible: SKIPPED: $root is not a git checkout with a commit, so there is no commit to build twice" >&2
+  exit 0
+fi
 commit=$(git rev-parse HEAD)
 # The builder's SOURCE_DATE_EPOCH, else the commit's time, as the build takes it.
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}

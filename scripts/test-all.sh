@@ -11,6 +11,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+# The checkout may belong to another user than the one who runs the tests
+# (root, in CI): git refuses such a repository unless told it is safe, and
+# the release build takes its time stamp from the last commit.
+export GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=safe.directory GIT_CONFIG_VALUE_0="$root"
 jobs=$(nproc)
 
 scripts/install-deps.sh
