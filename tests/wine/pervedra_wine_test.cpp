@@ -32,6 +32,7 @@ const std::wstring kBankRefuses =
     L"Ta\u010Diau bankas \u0161io failo nepriims. Pataisykite mok\u0117jim\u0173 fail\u0105 ir formuokite i\u0161 naujo:";
 const std::wstring kFormat03 = L"pain.001.001.03 (ISO 20022, 2009)";
 const std::wstring kFormat09 = L"pain.001.001.09 (ISO 20022, 2019)";
+const std::wstring kSalary = L"Atlyginim\u0173 mok\u0117jimai (SALA)";
 const std::wstring kAbout = L"Apie Pervedra\u2026";
 
 // The user's stored format choice: HKEY_CURRENT_USER\Software\Pervedra, value
@@ -243,14 +244,16 @@ void convertFile(const Setup& setup, const std::wstring& folderName) {
 
 // The items at the end of the system menu: a separator, then one radio item
 // per format with exactly its text (`checked` carries the bullet), a
-// separator and "Apie Pervedra…" last.
+// separator, the salary item, a separator and "Apie Pervedra…" last.
 void checkFormatItems(const Program& program, HWND dialog, const std::wstring& checked, std::string_view what) {
   const std::vector<MenuItem> items = program.systemMenuItems(dialog);
-  if (!check(items.size() >= 5, std::string(what) + ": the system menu holds the format items")) return;
-  const MenuItem* tail = items.data() + items.size() - 5;
+  if (!check(items.size() >= 7, std::string(what) + ": the system menu holds the format items")) return;
+  const MenuItem* tail = items.data() + items.size() - 7;
   check(tail[0].separator, std::string(what) + ": a separator comes first");
   check(tail[3].separator, std::string(what) + ": a separator after the formats");
-  checkEqual(tail[4].text, kAbout, std::string(what) + ": the About item is last");
+  checkEqual(tail[4].text, kSalary, std::string(what) + ": the salary item after them");
+  check(tail[5].separator, std::string(what) + ": a separator after the salary item");
+  checkEqual(tail[6].text, kAbout, std::string(what) + ": the About item is last");
   checkEqual(tail[1].text, kFormat03, std::string(what) + ": the 2009 item");
   checkEqual(tail[2].text, kFormat09, std::string(what) + ": the 2019 item");
   // CheckMenuRadioItem gives the checked item the radio bullet and clears
@@ -326,13 +329,14 @@ void formatChoice(const Setup& setup) {
     check(!storedFormat(), "choosing the format already chosen stores nothing");
 
     // As a user: Alt+Space opens the system menu; Up goes round from the
-    // first item to the last, "Apie Pervedra…", and once more (over the
-    // separator) to the 2019 one; Enter picks it.
+    // first item to the last, "Apie Pervedra…", then (over the separators)
+    // to the salary item and to the 2019 one; Enter picks it.
     PostMessageW(dialog, WM_SYSKEYDOWN, VK_SPACE, 1 | (KF_ALTDOWN << 16));
     HWND popup = nullptr;
     waitUntil([&] { return (popup = program.findWindow(L"#32768")) != nullptr; }, 5000);
     if (check(popup != nullptr, "Alt+Space opens the system menu")) {
       check(saveScreenshot(popup, setup.work + L"\\system-menu.bmp"), "screenshot of the menu saved");
+      PostMessageW(popup, WM_KEYDOWN, VK_UP, 1);
       PostMessageW(popup, WM_KEYDOWN, VK_UP, 1);
       PostMessageW(popup, WM_KEYDOWN, VK_UP, 1);
       PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 1);
@@ -504,6 +508,99 @@ std::vector<std::wstring> answerReview(const Program& program, const std::wstrin
   press(GetDlgItem(box, IDOK));
   check(waitUntil([&] { return !IsWindow(box); }), std::string(what) + ": OK closes it");
   return lines;
+}
+
+// The salary item of the system menu, "Atlyginimų mokėjimai (SALA)": a
+// check item that the user turns on and off, not stored. A conversion that
+// writes nothing (no path, not a payment file) keeps it; one that writes a
+// file clears it, with refusals (the dialog stays open) or clean (the box
+// says the file was formed as salaries, with its counts). A new start has
+// it off.
+MenuItem salaryItem(const Program& program, HWND dialog) {
+  for (const MenuItem& item : program.systemMenuItems(dialog))
+    if (item.text == kSalary) return item;
+  check(false, "the system menu has the salary item");
+  return {};
+}
+
+void salaryForm(const Setup& setup) {
+  setStoredFormat(std::nullopt);
+  const PaymentFile file(setup.work, L"atlyginimai"), refused(setup.work, L"atlyginimai su klaidomis");
+  const std::optional<std::string> payments = fixture(setup, L"birzelis.mokesis");
+  const std::optional<std::string> bad = fixture(setup, L"findings.mokesis");
+  if (!payments || !bad || !file.write(*payments) || !refused.write(*bad)) return;
+  {
+    Program program(setup.exe, L"", setup.work);
+    HWND dialog = openDialog(program);
+    if (!dialog) return;
+    MenuItem item = salaryItem(program, dialog);
+    check(!item.checked, "the salary item starts unchecked");
+    check(item.id < 0xF000 && (item.id & 0xF) == 0, "a command the system menu can carry");
+    // Sent, so the choice has been handled when this returns.
+    SendMessageW(dialog, WM_SYSCOMMAND, item.id, 0);
+    check(salaryItem(program, dialog).checked, "picked: checked");
+    SendMessageW(dialog, WM_SYSCOMMAND, item.id, 0);
+    check(!salaryItem(program, dialog).checked, "picked again: unchecked");
+    SendMessageW(dialog, WM_SYSCOMMAND, item.id, 0);
+    item = salaryItem(program, dialog);
+    check(item.checked && !item.radio, "picked a third time: checked, with a check mark");
+    checkFormatItems(program, dialog, kFormat03, "with the salary item checked");
+    check(!storedFormat(), "choosing salaries stores nothing");
+
+    // The open menu with its check mark, for people to look at.
+    PostMessageW(dialog, WM_SYSKEYDOWN, VK_SPACE, 1 | (KF_ALTDOWN << 16));
+    HWND popup = nullptr;
+    waitUntil([&] { return (popup = program.findWindow(L"#32768")) != nullptr; }, 5000);
+    if (check(popup != nullptr, "Alt+Space opens the system menu")) {
+      check(saveScreenshot(popup, setup.work + L"\\salary-menu.bmp"), "screenshot of the menu saved");
+      PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 1);
+      check(waitUntil([&] { return !IsWindowVisible(popup); }, 5000), "Esc closes the menu");
+    }
+
+    // Nothing written: the choice stays.
+    convertAndExpectWarning(program, dialog, kNoFile, "convert with an empty field");
+    check(salaryItem(program, dialog).checked, "no path: still checked");
+
+    // Written with refusals: the dialog stays open, the choice is gone.
+    SendMessageW(GetDlgItem(dialog, kPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(refused.input.c_str()));
+    press(GetDlgItem(dialog, kConvert));
+    const std::vector<std::wstring> lines =
+        answerReview(program, setup.work + L"\\salary-refused.bmp", "salaries the bank refuses");
+    if (check(lines.size() > 3, "the warning has the confirmation and the findings")) {
+      checkEqual(lines[0], L"Sukurtas LITAS-ESIS acc failas", "it says the file was written");
+      check(lines[2].starts_with(L"Suformuota kaip atlyginim\u0173 mok\u0117jimai (SALA): "),
+            "it says the file was formed as salaries");
+    }
+    check(IsWindow(dialog) && program.running(), "the dialog stays open");
+    refused.written("the refused file is written all the same");
+    check(!salaryItem(program, dialog).checked, "a written file clears the salary item");
+
+    // Chosen again: a clean payroll.
+    SendMessageW(dialog, WM_SYSCOMMAND, item.id, 0);
+    check(salaryItem(program, dialog).checked, "checked again");
+    SendMessageW(GetDlgItem(dialog, kPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.input.c_str()));
+    press(GetDlgItem(dialog, kConvert));
+    const std::vector<std::wstring> confirmed =
+        answerReview(program, setup.work + L"\\salary-confirmed.bmp", "a clean payroll");
+    check(confirmed == std::vector<std::wstring>{
+                           L"Sukurtas LITAS-ESIS acc failas", file.output,
+                           L"Suformuota kaip atlyginim\u0173 mok\u0117jimai (SALA): 5 mok\u0117jimai, 4 blokai"},
+          "the confirmation says the file was formed as salaries, with its counts");
+    check(program.waitExit() == 0, "the dialog closes after OK, exit code 0");
+  }
+  if (const std::optional<std::string> written = file.written("the salary file is written")) {
+    check(valuesOf(*written, "CtgyPurp") == std::vector<std::string>(4, "\r\n          <Cd>SALA</Cd>\r\n        "),
+          "its four blocks have the category purpose SALA");
+    check(valuesOf(*written, "BtchBookg") == std::vector<std::string>(4, "true"), "each booked as one sum");
+    writeFile(setup.work + L"\\salary.xml", *written);  // for the schema check on the Linux side
+  }
+  // Not remembered across starts.
+  Program program(setup.exe, L"", setup.work);
+  if (HWND dialog = openDialog(program, "the dialog opens again")) {
+    check(!salaryItem(program, dialog).checked, "a new start has the salary item unchecked");
+    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    check(program.waitExit() == 0, "exit code 0");
+  }
 }
 
 // Cautions alone: the file is written, and instead of the confirmation a
@@ -991,6 +1088,7 @@ int main(int argc, char** argv) {
       {"convert-cautions", [&] { convertWithCautions(setup, argc > 5 ? windowsPath(argv[5]) : L""); }},
       {"browse", [&] { browse(setup); }},
       {"format", [&] { formatChoice(setup); }},
+      {"salary", [&] { salaryForm(setup); }},
       {"failure", [&] { failure(setup, argc > 5 ? argv[5] : "MOKESIS2SEPA", argc > 6 && argv[6] == std::string("long-line")); }},
       {"cli-stamps", [&] { cliStamps(setup); }},
       {"cli-same-file", [&] { cliSameFile(setup); }},
