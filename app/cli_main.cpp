@@ -1,8 +1,8 @@
 // pervedra-cli [--format=FORMAT] [--salary] [--check] FILE...: converts each
 // payment file as the dialog's convert button would (--salary: as salaries),
-// with the messages on the console instead of in message boxes, and what the bank check finds as
-// compiler-style lines on standard error, each as it is found. --check runs
-// the bank check alone, nothing written.
+// with the messages on the console instead of in message boxes, and what
+// the bank check finds as compiler-style lines on standard error, each as it
+// is found. --check runs the bank check alone, nothing written.
 //
 // Exit codes: 0 when every file was converted (checked) clean, 3 when every
 // file was written (checked) but the bank will refuse some, 4 when the

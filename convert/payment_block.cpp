@@ -150,33 +150,30 @@ NodeRef transactionTree(const BlockParts& p, const MessageFormat& f, Leaf leaf) 
   return transaction;
 }
 
-// The block of one payment: its head, the debtor side and its transaction.
-NodeRef blockTree(const BlockParts& p, const MessageFormat& f, Leaf leaf) {
-  NodeRef block = makeNode();
-  block->reserve(10);
-  block->set("PmtInfId", leaf(p, BlockSlot::PaymentInfoId, f));
-  block->set("PmtMtd", plain("TRF"));
-  block->set("NbOfTxs", plain("1"));
-  block->set("CtrlSum", leaf(p, BlockSlot::Amount, f));
-  addDebtorSide(*block, p, f, leaf);
-  block->set("CdtTrfTxInf", transactionTree(p, f, leaf));
-  return block;
-}
-
-// The head of a salary block: booked as one sum (BtchBookg), its count and
-// sum, the category purpose SALA, then the debtor side its lines share.
-NodeRef salaryHeadTree(const BlockParts& p, const MessageFormat& f, Leaf leaf) {
+// The head of a block, up to and with the debtor side. A payment's block
+// holds its one transaction; a salary block is booked as one sum
+// (BtchBookg) of its transactions' count and sum, with the category purpose
+// SALA.
+NodeRef blockHead(const BlockParts& p, const MessageFormat& f, Leaf leaf, bool salaries) {
   NodeRef head = makeNode();
   head->reserve(11);
   head->set("PmtInfId", leaf(p, BlockSlot::PaymentInfoId, f));
   head->set("PmtMtd", plain("TRF"));
-  head->set("BtchBookg", plain("true"));
-  head->set("NbOfTxs", leaf(p, BlockSlot::TransactionCount, f));
+  if (salaries) head->set("BtchBookg", plain("true"));
+  head->set("NbOfTxs", salaries ? leaf(p, BlockSlot::TransactionCount, f) : plain("1"));
   head->set("CtrlSum", leaf(p, BlockSlot::Amount, f));
-  head->set("PmtTpInf", makeNode({{"SvcLvl", makeNode({{"Cd", plain("SEPA")}})},
-                                  {"CtgyPurp", makeNode({{"Cd", plain("SALA")}})}}));
+  if (salaries)
+    head->set("PmtTpInf", makeNode({{"SvcLvl", makeNode({{"Cd", plain("SEPA")}})},
+                                    {"CtgyPurp", makeNode({{"Cd", plain("SALA")}})}}));
   addDebtorSide(*head, p, f, leaf);
   return head;
+}
+
+// The block of one payment: its head and its transaction.
+NodeRef blockTree(const BlockParts& p, const MessageFormat& f, Leaf leaf) {
+  NodeRef block = blockHead(p, f, leaf, false);
+  block->set("CdtTrfTxInf", transactionTree(p, f, leaf));
+  return block;
 }
 
 // A salary block's entry of one transaction: {CdtTrfTxInf -> transaction}.
@@ -224,7 +221,7 @@ ListRef SALARYBLOCKNODE(const std::vector<PaymentLine>& lines, long long number,
   parts.slots = {};
   if (!lines.empty()) readDebtorSide(parts, lines.front(), format);
   readSalaryHead(parts, number, own);
-  block = makeList({salaryHeadTree(parts, format, paymentLeaf)});
+  block = makeList({blockHead(parts, format, paymentLeaf, true)});
   for (NodeRef& transaction : transactions) block->append(std::move(transaction));
   return block;
 }
@@ -245,7 +242,7 @@ std::string markedBlockText(BlockPiece piece, std::uint32_t shape, const Message
   }
   // The head and the end of a salary block: the block with its head alone,
   // parted where the head's text ends.
-  const NodeRef head = salaryHeadTree(parts, format, markerLeaf);
+  const NodeRef head = blockHead(parts, format, markerLeaf, true);
   {
     TextBuffer out(text);
     appendBlockText(out, makeList({head}));

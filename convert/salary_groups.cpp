@@ -1,10 +1,10 @@
 #include "convert/salary_groups.h"
 
-#include <bit>
-#include <functional>
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "convert/block_parts.h"
 #include "errors/frame.h"
@@ -40,58 +40,13 @@ void writtenDebtorSide(std::string& key, BlockParts& parts, const PaymentLine& l
   }
 }
 
-// Groups by key: open addressing over the keys' hashes, a power of two of
-// slots, at most half of them used.
-class GroupTable {
- public:
-  struct Slot {
-    std::size_t hash = 0;
-    std::uint32_t group = 0;  // 1 + the group's index; 0: free
-  };
-  GroupTable() : slots_(1024) {}
-
-  // The group of `key` whose hash is `hash`, found among those of that hash
-  // by `sameKey(group)`; or null, and `free` the slot a new group takes.
-  template <class SameKey>
-  Slot* find(std::size_t hash, SameKey sameKey, Slot*& free) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      Slot& slot = slots_[at];
-      if (slot.group == 0) {
-        free = &slot;
-        return nullptr;
-      }
-      if (slot.hash == hash && sameKey(slot.group - 1)) return &slot;
-    }
-  }
-  // Takes `free` for the new group `group`; grows when half full.
-  void add(Slot* free, std::size_t hash, std::uint32_t group) {
-    *free = {hash, group + 1};
-    if (2 * ++used_ > slots_.size()) grow();
-  }
-
- private:
-  void grow() {
-    std::vector<Slot> old(2 * slots_.size());
-    old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.group == 0) continue;
-      std::size_t at = slot.hash & mask;
-      while (slots_[at].group != 0) at = (at + 1) & mask;
-      slots_[at] = slot;
-    }
-  }
-
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;
-};
-
 }  // namespace
 
-SalaryGroups::SalaryGroups(const PaymentFile& file, const MessageFormat& format, Here here) : file_(file) {
+SalaryGroups::SalaryGroups(const PaymentFile& file, const MessageFormat& format, KeyHash keyHash, Here here)
+    : file_(file) {
   Frame frame(here, "SALARYGROUPS", {file, format});
-  GroupTable table;
+  // The groups by their key's hash; several may share one.
+  std::unordered_multimap<std::size_t, std::uint32_t> table;
   BlockParts parts, earlierParts;
   std::string key, earlierKey, amount;
   // The key of the group last found: a payroll's lines follow one another
@@ -107,23 +62,24 @@ SalaryGroups::SalaryGroups(const PaymentFile& file, const MessageFormat& format,
       return;
     }
     writtenDebtorSide(key, parts, line, format);
-    const std::size_t hash = std::hash<std::string_view>{}(key);
+    const std::size_t hash = keyHash(key);
     std::size_t group;
     if (!groups_.empty() && hash == lastHash && key == lastKey) {
       group = lastGroup;
     } else {
-      GroupTable::Slot* free = nullptr;
-      const auto sameKey = [&](std::size_t candidate) {
-        const Place& first = places_[groups_[candidate].firstLine];
+      // Among the groups of this hash, the one whose first line has this key.
+      const auto [from, to] = table.equal_range(hash);
+      const auto found = std::find_if(from, to, [&](const auto& candidate) {
+        const Place& first = places_[groups_[candidate.second].firstLine];
         writtenDebtorSide(earlierKey, earlierParts, file.lineAt(first.offset, first.line), format);
         return earlierKey == key;
-      };
-      if (GroupTable::Slot* found = table.find(hash, sameKey, free)) {
-        group = found->group - 1;
+      });
+      if (found != to) {
+        group = found->second;
       } else {
         group = groups_.size();
         groups_.push_back({{}, places_.size()});
-        table.add(free, hash, static_cast<std::uint32_t>(group));
+        table.emplace(hash, static_cast<std::uint32_t>(group));
       }
       lastGroup = group;
       lastHash = hash;

@@ -13,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "convert/batch_totals.h"
@@ -23,7 +25,13 @@ namespace pervedra {
 
 class SalaryGroups {
  public:
-  SalaryGroups(const PaymentFile& file, const MessageFormat& format, Here here = Here::current());
+  // The hash of a debtor side's written text (a test may give one under
+  // which every text collides).
+  using KeyHash = std::size_t (*)(std::string_view key);
+  static std::size_t standardHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+  SalaryGroups(const PaymentFile& file, const MessageFormat& format, KeyHash hash = standardHash,
+               Here here = Here::current());
 
   // The count of groups: the blocks of the salary file.
   std::size_t size() const { return groups_.size(); }

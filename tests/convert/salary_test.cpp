@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "convert/finding_list.h"
+#include "convert/batch_totals.h"
 #include "convert/mokesis2sepa.h"
+#include "convert/mokesis_lines.h"
+#include "convert/salary_groups.h"
 #include "fake_system.h"
 #include "payment_text.h"
 #include "support/element_values.h"
@@ -126,6 +129,33 @@ TEST(Salary, GroupsLinesByTheirWrittenDebtorSide) {
       EXPECT_EQ(ordinary.xml.find("SALA"), std::string::npos);
       EXPECT_EQ(valuesOf(ordinary.xml, "PmtInfId").size(), valuesOf(ordinary.xml, "EndToEndId").size());
     }
+  }
+}
+
+// Lines are grouped by their debtor side's text, never by its hash alone:
+// under a hash that gives every text the same value, the groups are those
+// the real hash gives, each line compared with the groups' first lines.
+TEST(Salary, GroupsByTheTextWhenHashesCollide) {
+  const Fields payerC = {{5, "LT601010012345678901"}, {6, "UAB Trecias"}};
+  const std::string file = line("p1", "100") + line("p2", "200", kPayerB) + line("p3", "300", payerC) +
+                           line("p4", "400", kPayerB) + line("p5", "500") + line("p6", "600", payerC);
+  const PaymentFile lines = paymentLinesOf(file);
+  const auto described = [](const SalaryGroups& groups) {
+    std::vector<std::string> text;
+    for (std::size_t group = 0; group < groups.size(); ++group) {
+      std::string ids;
+      for (long long index = 0; index < groups.totals(group).count; ++index)
+        ids += std::string(groups.line(group, static_cast<std::size_t>(index)).field(1)) + " ";
+      text.push_back(ids + amountText(groups.totals(group).total()));
+    }
+    return text;
+  };
+  const auto collide = [](std::string_view) -> std::size_t { return 7; };
+  for (const MessageFormat* format : messageFormats()) {
+    SCOPED_TRACE(format->name);
+    const std::vector<std::string> expected = {"p1 p5 6.00", "p2 p4 6.00", "p3 p6 9.00"};
+    EXPECT_EQ(described(SalaryGroups(lines, *format)), expected);
+    EXPECT_EQ(described(SalaryGroups(lines, *format, collide)), expected);
   }
 }
 

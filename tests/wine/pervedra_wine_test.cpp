@@ -290,6 +290,17 @@ void showAbout(const Program& program, HWND dialog, const std::wstring& chosen) 
   check(IsWindow(dialog) && program.running(), "About: the dialog stays open");
 }
 
+// The system menu opened as a user does, with Alt+Space, and its screenshot
+// saved to `screenshot`; null (a failed check) when it does not open.
+HWND openSystemMenu(const Program& program, HWND dialog, const std::wstring& screenshot) {
+  PostMessageW(dialog, WM_SYSKEYDOWN, VK_SPACE, 1 | (KF_ALTDOWN << 16));
+  HWND popup = nullptr;
+  waitUntil([&] { return (popup = program.findWindow(L"#32768")) != nullptr; }, 5000);
+  if (!check(popup != nullptr, "Alt+Space opens the system menu")) return nullptr;
+  check(saveScreenshot(popup, screenshot), "screenshot of the menu saved");
+  return popup;
+}
+
 // Picks the format item with text `label` from the system menu, as a click on it does.
 void chooseFormat(const Program& program, HWND dialog, const std::wstring& label) {
   for (const MenuItem& item : program.systemMenuItems(dialog)) {
@@ -331,11 +342,7 @@ void formatChoice(const Setup& setup) {
     // As a user: Alt+Space opens the system menu; Up goes round from the
     // first item to the last, "Apie Pervedra…", then (over the separators)
     // to the salary item and to the 2019 one; Enter picks it.
-    PostMessageW(dialog, WM_SYSKEYDOWN, VK_SPACE, 1 | (KF_ALTDOWN << 16));
-    HWND popup = nullptr;
-    waitUntil([&] { return (popup = program.findWindow(L"#32768")) != nullptr; }, 5000);
-    if (check(popup != nullptr, "Alt+Space opens the system menu")) {
-      check(saveScreenshot(popup, setup.work + L"\\system-menu.bmp"), "screenshot of the menu saved");
+    if (HWND popup = openSystemMenu(program, dialog, setup.work + L"\\system-menu.bmp")) {
       PostMessageW(popup, WM_KEYDOWN, VK_UP, 1);
       PostMessageW(popup, WM_KEYDOWN, VK_UP, 1);
       PostMessageW(popup, WM_KEYDOWN, VK_UP, 1);
@@ -548,11 +555,7 @@ void salaryForm(const Setup& setup) {
     check(!storedFormat(), "choosing salaries stores nothing");
 
     // The open menu with its check mark, for people to look at.
-    PostMessageW(dialog, WM_SYSKEYDOWN, VK_SPACE, 1 | (KF_ALTDOWN << 16));
-    HWND popup = nullptr;
-    waitUntil([&] { return (popup = program.findWindow(L"#32768")) != nullptr; }, 5000);
-    if (check(popup != nullptr, "Alt+Space opens the system menu")) {
-      check(saveScreenshot(popup, setup.work + L"\\salary-menu.bmp"), "screenshot of the menu saved");
+    if (HWND popup = openSystemMenu(program, dialog, setup.work + L"\\salary-menu.bmp")) {
       PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 1);
       check(waitUntil([&] { return !IsWindowVisible(popup); }, 5000), "Esc closes the menu");
     }
