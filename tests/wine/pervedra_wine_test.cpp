@@ -519,10 +519,9 @@ std::vector<std::wstring> answerReview(const Program& program, const std::wstrin
 
 // The salary item of the system menu, "Atlyginimų mokėjimai (SALA)": a
 // check item that the user turns on and off, not stored. A conversion that
-// writes nothing (no path, not a payment file) keeps it; one that writes a
-// file clears it, with refusals (the dialog stays open) or clean (the box
-// says the file was formed as salaries, with its counts). A new start has
-// it off.
+// writes nothing (no path) keeps it; one that writes a file clears it, with
+// refusals (the dialog stays open) or clean (the box says the file was
+// formed as salaries, with its counts). A new start has it off.
 MenuItem salaryItem(const Program& program, HWND dialog) {
   for (const MenuItem& item : program.systemMenuItems(dialog))
     if (item.text == kSalary) return item;
@@ -535,7 +534,13 @@ void salaryForm(const Setup& setup) {
   const PaymentFile file(setup.work, L"atlyginimai"), refused(setup.work, L"atlyginimai su klaidomis");
   const std::optional<std::string> payments = fixture(setup, L"birzelis.mokesis");
   const std::optional<std::string> bad = fixture(setup, L"findings.mokesis");
-  if (!payments || !bad || !file.write(*payments) || !refused.write(*bad)) return;
+  if (!payments || !bad || !refused.write(*bad)) return;
+  // A payroll of two dates: the fixture's payments, and its first payment
+  // again under another number, on the same date as the first.
+  const std::size_t first = payments->find("\r\n") + 2;
+  std::string again = payments->substr(first, payments->find("\r\n", first) + 2 - first);
+  again.replace(again.find("DOK001"), 6, "DOK003");
+  if (!file.write(*payments + again)) return;
   {
     Program program(setup.exe, L"", setup.work);
     HWND dialog = openDialog(program);
@@ -585,16 +590,22 @@ void salaryForm(const Setup& setup) {
     press(GetDlgItem(dialog, kConvert));
     const std::vector<std::wstring> confirmed =
         answerReview(program, setup.work + L"\\salary-confirmed.bmp", "a clean payroll");
-    check(confirmed == std::vector<std::wstring>{
-                           L"Sukurtas LITAS-ESIS acc failas", file.output,
-                           L"Suformuota kaip atlyginim\u0173 mok\u0117jimai (SALA): 5 mok\u0117jimai, 4 blokai"},
-          "the confirmation says the file was formed as salaries, with its counts");
+    if (check(confirmed.size() == 3, "the confirmation has three lines")) {
+      checkEqual(confirmed[0], L"Sukurtas LITAS-ESIS acc failas", "the confirmation");
+      checkEqual(confirmed[1], file.output, "the output path");
+      checkEqual(confirmed[2], L"Suformuota kaip atlyginim\u0173 mok\u0117jimai (SALA): 3 mok\u0117jimai, 2 blokai",
+                 "formed as salaries, with its counts");
+    }
     check(program.waitExit() == 0, "the dialog closes after OK, exit code 0");
   }
   if (const std::optional<std::string> written = file.written("the salary file is written")) {
-    check(valuesOf(*written, "CtgyPurp") == std::vector<std::string>(4, "\r\n          <Cd>SALA</Cd>\r\n        "),
-          "its four blocks have the category purpose SALA");
-    check(valuesOf(*written, "BtchBookg") == std::vector<std::string>(4, "true"), "each booked as one sum");
+    check(valuesOf(*written, "CtgyPurp") == std::vector<std::string>(2, "\r\n          <Cd>SALA</Cd>\r\n        "),
+          "its two blocks have the category purpose SALA");
+    check(valuesOf(*written, "BtchBookg") == std::vector<std::string>(2, "true"), "each booked as one sum");
+    check(valuesOf(*written, "NbOfTxs") == std::vector<std::string>{"3", "2", "1"},
+          "the header counts three payments, the first block two, the second one");
+    check(valuesOf(*written, "EndToEndId") == std::vector<std::string>{"DOK001", "DOK003", "DOK002"},
+          "the first date's payments in the first block, in file order");
     writeFile(setup.work + L"\\salary.xml", *written);  // for the schema check on the Linux side
   }
   // Not remembered across starts.
