@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "convert/field_reading.h"
 #include "convert/stamp_time.h"
 #include "errors/frame.h"
 #include "errors/raise.h"

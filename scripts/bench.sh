@@ -172,7 +172,11 @@ for n in $sizes; do
   for ((i = 1; i <= r; i++)); do
     timed "$a" "$cli" "$input"
     timed "$k" "$cli" --check "$input"  # the bank check alone: read and check, nothing written
+    # Each into no file of that name: replacing the other's output would
+    # charge the one to free its pages (1.5 GB at a million payments).
+    rm -f "${payroll%.*}.xml"
     timed "$p" "$cli" "$payroll"
+    rm -f "${payroll%.*}.xml"
     timed "$s" "$cli" --salary "$payroll"
     bytes=$(stat -c %s "${input%.*}.xml")
     timed "$b" "$floor" "$input" "$dir/floor$n.xml" "$bytes"
