@@ -1,8 +1,8 @@
-// pervedra-cli [--format=FORMAT] [--check] FILE...: converts each payment
-// file as the dialog's convert button would, with the messages on the
-// console instead of in message boxes, and what the bank check finds as
-// compiler-style lines on standard error, each as it is found. --check runs
-// the bank check alone, nothing written.
+// pervedra-cli [--format=FORMAT] [--salary] [--check] FILE...: converts each
+// payment file as the dialog's convert button would (--salary: as salaries),
+// with the messages on the console instead of in message boxes, and what
+// the bank check finds as compiler-style lines on standard error, each as it
+// is found. --check runs the bank check alone, nothing written.
 //
 // Exit codes: 0 when every file was converted (checked) clean, 3 when every
 // file was written (checked) but the bank will refuse some, 4 when the
@@ -46,7 +46,7 @@ void writeValueText(ValueTextWriter& out, const ProgramArguments& arguments) {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: pervedra-cli [--format=FORMAT] [--check] FILE...\n"
+    "Usage: pervedra-cli [--format=FORMAT] [--salary] [--check] FILE...\n"
     "Converts each LITAS-ESIS payment file (*.mokesis) into a SEPA credit-transfer\n"
     "XML file next to it (same name, extension xml). What the bank will refuse is\n"
     "listed on standard error as FILE:LINE:FIELD: text (FILE:0:0: text for the\n"
@@ -59,6 +59,9 @@ constexpr std::string_view kUsage =
     "                   pain.001.001.09  ISO 20022, 2019, for banks that no\n"
     "                                    longer take the 2009 message\n"
     "                   03 and 09 are short for them\n"
+    "  --salary         a payroll: the payments go as salaries (category purpose\n"
+    "                   SALA), one block per payer and date, which the bank books\n"
+    "                   as one sum\n"
     "  --check          only check the files for what the bank will refuse in\n"
     "                   that format; write nothing\n"
     "  --help           show this text\n"
@@ -178,6 +181,7 @@ class ConsoleFindings final : public FindingSink {
 struct Request {
   enum class Action { Convert, Check, Help, Version, Refuse } action = Action::Convert;
   const MessageFormat* format = &kPain001v03;
+  PaymentForm form = PaymentForm::Ordinary;
   std::vector<std::filesystem::path> files;
   std::string refusal;  // why the command line is refused, for Refuse
 };
@@ -217,6 +221,10 @@ Request readArguments(const std::vector<std::filesystem::path>& arguments) {
       request.action = Request::Action::Check;
       continue;
     }
+    if (argument == "--salary") {
+      request.form = PaymentForm::Salary;
+      continue;
+    }
     std::string value;
     if (argument.starts_with(kFormatPrefix)) {
       value = argument.substr(kFormatPrefix.size());
@@ -226,7 +234,8 @@ Request readArguments(const std::vector<std::filesystem::path>& arguments) {
       return answer(Request::Action::Refuse, "--format needs a value: " + acceptedFormats());
     } else {
       return answer(Request::Action::Refuse,
-                    "unknown option \"" + argument + "\"; the options are --format, --check, --help and --version");
+                    "unknown option \"" + argument +
+                        "\"; the options are --format, --salary, --check, --help and --version");
     }
     request.format = findMessageFormat(value);
     if (!request.format)
@@ -262,10 +271,11 @@ int MAIN(const ProgramArguments& arguments, ConsoleSystem& console) {
   for (const std::filesystem::path& file : request.files) {
     console.setFile(file);
     // The findings come as the check finds them, before the file is
-    // written; the console then confirms the written file.
+    // written; the console then confirms the written file. The bank check
+    // of a salary file has the same rules as any other.
     ConsoleFindings findings(file);
     const bool done = checkOnly ? checkPaymentFile(file, *request.format, findings)
-                          : MOKESIS2SEPA(file, *request.format, &findings).confirmed;
+                                : MOKESIS2SEPA(file, *request.format, &findings, request.form).confirmed;
     allDone = allDone && done;
     anyRefusals = anyRefusals || findings.refusals();
     anyCautions = anyCautions || findings.cautions();

@@ -104,7 +104,20 @@ void buildSystemMenu(HWND dialog, const MessageFormat& chosen) {
   }
   checkFormatItem(dialog, chosen);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, IDM_SALARY, L"Atlyginim\u0173 mok\u0117jimai (SALA)");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING, IDM_ABOUT, L"Apie Pervedra\u2026");
+}
+
+// The salary form is chosen for one file: its check mark in the system menu
+// is the choice, never stored, so that a new start converts as usual.
+PaymentForm chosenForm(HWND dialog) {
+  const UINT state = GetMenuState(GetSystemMenu(dialog, FALSE), IDM_SALARY, MF_BYCOMMAND);
+  return state != static_cast<UINT>(-1) && (state & MF_CHECKED) ? PaymentForm::Salary : PaymentForm::Ordinary;
+}
+void chooseForm(HWND dialog, PaymentForm form) {
+  CheckMenuItem(GetSystemMenu(dialog, FALSE), IDM_SALARY,
+                MF_BYCOMMAND | (form == PaymentForm::Salary ? MF_CHECKED : MF_UNCHECKED));
 }
 
 // The user picked `format` in the system menu: it becomes the format of the
@@ -146,6 +159,8 @@ INT_PTR DIALOGFUNC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, Here
     case WM_SYSCOMMAND:
       // The system's own commands (move, close) go on to the dialog manager.
       if (const MessageFormat* format = formatOfCommand(wParam)) chooseFormat(dialog, *format);
+      if ((wParam & 0xFFF0) == IDM_SALARY)
+        chooseForm(dialog, chosenForm(dialog) == PaymentForm::Salary ? PaymentForm::Ordinary : PaymentForm::Salary);
       if ((wParam & 0xFFF0) == IDM_ABOUT)
         currentSystem().showMessage(aboutCaption(), aboutText(chosenFormat(dialog)), MessageIcon::Information);
       break;
@@ -160,14 +175,18 @@ INT_PTR DIALOGFUNC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, Here
       if (id == IDC_CONVERT) {
         // The path stays UTF-16 from the field to the file system.
         path = controlText(dialog, IDC_PATH);
-        Conversion conversion = MOKESIS2SEPA(path, chosenFormat(dialog));
+        const PaymentForm form = chosenForm(dialog);
+        Conversion conversion = MOKESIS2SEPA(path, chosenFormat(dialog), nullptr, form);
         // Asked about a bank that does not take the format, the user took
         // the one every debtor bank takes: chosen as in the menu, then the
-        // file formed again in it.
+        // file formed again in it, in the same form.
         if (const MessageFormat* instead = conversion.takenInstead) {
           chooseFormat(dialog, *instead);
-          conversion = MOKESIS2SEPA(path, *instead);
+          conversion = MOKESIS2SEPA(path, *instead, nullptr, form);
         }
+        // A written file clears the salary form, so that the next file (a
+        // supplier's) never goes to the bank as salaries by mistake.
+        if (conversion.written) chooseForm(dialog, PaymentForm::Ordinary);
         if (conversion.confirmed) EndDialog(dialog, 0);
       } else if (id == IDC_BROWSE) {
         const std::wstring chosen = CHOOSEFILE(dialog);

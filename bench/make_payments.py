@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes a realistic LITAS-ESIS payment file of N lines for the benchmarks.
 
-    make_payments.py N OUT.mokesis
+    make_payments.py [--one-payer] N OUT.mokesis
 
 Each line holds 25 tab-separated fields, Windows-1257 bytes, CR LF line ends:
 document number, execution date (YYYYMMDD), the debtor's IBAN, name, code and
@@ -15,6 +15,10 @@ check digits, so every code a check looks at is one it accepts.
 The output depends on N alone: the same N gives the same bytes, and the
 first K lines are the same for every N >= K. Only random.random() is used,
 whose sequence for a given seed Python keeps from one version to the next.
+
+--one-payer makes a payroll instead: the same lines, except that every one
+has the first debtor, the first date and neither a customer identifier nor
+an ultimate debtor, so that a salary conversion makes one block of them all.
 
 bench/peer_lxml.py imports payments() to put the same data in its document.
 Standard library only; run it with /usr/bin/python3.
@@ -181,7 +185,7 @@ def business_days(year, month, count):
     return days
 
 
-def payments(n):
+def payments(n, one_payer=False):
     """Yields n payment lines, each a list of 25 field texts."""
     draw = Draw(SEED)
     debtors = [party(draw, 0.3, DEBTOR_BANKS) + (SERIES[i % len(SERIES)],) for i in range(DEBTORS)]
@@ -209,13 +213,18 @@ def payments(n):
         else:
             fields[23] = draw.pick(PURPOSES).format(n=draw.digits(4 + draw.below(4)), y=2026,
                                                      m=draw.pick(MONTHS))
+        if one_payer:
+            # After every draw, so that the other fields are those of the usual file.
+            fields[2] = dates[0]
+            fields[4], fields[5], fields[6], fields[7] = debtors[0][2], debtors[0][0], debtors[0][1], debtors[0][3]
+            fields[8] = fields[10] = fields[11] = ""
         yield fields
 
 
-def write_payment_file(n, path):
+def write_payment_file(n, path, one_payer=False):
     with open(path, "wb") as out:
         chunk = []
-        for fields in payments(n):
+        for fields in payments(n, one_payer):
             chunk.append("\t".join(fields))
             if len(chunk) == 10000:
                 out.write(("\r\n".join(chunk) + "\r\n").encode("cp1257"))
@@ -225,10 +234,13 @@ def write_payment_file(n, path):
 
 
 def main(argv):
+    one_payer = len(argv) > 1 and argv[1] == "--one-payer"
+    if one_payer:
+        argv = argv[:1] + argv[2:]
     if len(argv) != 3 or not argv[1].isdigit() or int(argv[1]) < 1:
-        print("usage: make_payments.py N OUT.mokesis", file=sys.stderr)
+        print("usage: make_payments.py [--one-payer] N OUT.mokesis", file=sys.stderr)
         return 2
-    write_payment_file(int(argv[1]), argv[2])
+    write_payment_file(int(argv[1]), argv[2], one_payer)
     return 0
 
 

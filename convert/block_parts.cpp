@@ -137,15 +137,17 @@ void writeValueText(ValueTextWriter& out, const BlockParts& parts) {
 void readBlockParts(BlockParts& parts, const PaymentLine& line, BatchTotals& totals, const MessageFormat& format) {
   parts.shape = 0;
   parts.slots = {};
-  // One amount serves the block, the transaction and the control total.
-  totals.addPayment(line.field(21), parts.amount);
-  set(parts, BlockSlot::Amount, parts.amount);
+  readTransaction(parts, line, totals, format);
+  readPaymentInfoId(parts, totals.count, totals.count == 1);
+  readDebtorSide(parts, line, format);
+}
 
+void readPaymentInfoId(BlockParts& parts, long long number, bool firstOfConversion) {
   // The time stamp and the count, at least five digits:
-  // 2026121413591704200001. From the 100,000th payment on the count is
+  // 2026121413591704200001. From the 100,000th block on the count is
   // written in full, so the identifiers stay unique. Blocks of the same
   // millisecond share the stamp's text.
-  const DateTime stamp = stampTime(totals.count == 1);
+  const DateTime stamp = stampTime(firstOfConversion);
   char idText[kStampRoom + kNumberRoom];
   if (!(stamp == parts.stampOfText) || parts.stampLength == 0) {
     parts.stampLength = static_cast<std::size_t>(putStamp(idText, stamp) - idText);
@@ -153,9 +155,20 @@ void readBlockParts(BlockParts& parts, const PaymentLine& line, BatchTotals& tot
   } else {
     std::memcpy(idText, parts.paymentInfoId.data(), parts.stampLength);
   }
-  parts.paymentInfoId.assign(idText, putNumber(idText + parts.stampLength, totals.count, 5));
+  parts.paymentInfoId.assign(idText, putNumber(idText + parts.stampLength, number, 5));
   set(parts, BlockSlot::PaymentInfoId, parts.paymentInfoId);
+}
 
+void readSalaryHead(BlockParts& parts, long long number, const BatchTotals& group) {
+  readPaymentInfoId(parts, number, number == 1);
+  char count[kNumberRoom];
+  parts.transactionCount.assign(count, putNumber(count, group.count, 1));
+  set(parts, BlockSlot::TransactionCount, parts.transactionCount);
+  parts.amount = amountText(group.total());
+  set(parts, BlockSlot::Amount, parts.amount);
+}
+
+void readDebtorSide(BlockParts& parts, const PaymentLine& line, const MessageFormat& format) {
   // The date as XMLTEXT writes it with the pattern yyyy-mm-dd (the empty
   // date, rare, by XMLTEXT itself); the format that puts it into Dt writes
   // the empty date empty.
@@ -199,6 +212,12 @@ void readBlockParts(BlockParts& parts, const PaymentLine& line, BatchTotals& tot
   readUltimateParty(parts, format, line.field(11), line.field(12), parts.ultimateDebtorId, kUltimateDebtor,
                     kUltimateDebtorId, kUltimateDebtorIsPerson, BlockSlot::UltimateDebtorName,
                     BlockSlot::UltimateDebtorId);
+}
+
+void readTransaction(BlockParts& parts, const PaymentLine& line, BatchTotals& totals, const MessageFormat& format) {
+  // One amount serves the block, the transaction and the control total.
+  totals.addPayment(line.field(21), parts.amount);
+  set(parts, BlockSlot::Amount, parts.amount);
 
   // InstrId and EndToEndId, both the normalised payment identifier. When it
   // would be written empty, EndToEndId is the format's stand-in for "no

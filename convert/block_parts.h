@@ -38,13 +38,15 @@ enum class BlockSlot : std::uint8_t {
   UltimateCreditorId,    // field 20, through SEPATXT
   Reference,             // field 23
   Purpose,               // field 24, or "." without it
+  TransactionCount,      // NbOfTxs of a salary block
 };
-inline constexpr std::size_t kBlockSlots = 18;
+inline constexpr std::size_t kBlockSlots = 19;
 
 // Whether the writer makes the slot's text itself, of digits, points and
 // hyphens alone: written as it is, with nothing to cut, trim or escape.
 constexpr bool isVerbatimSlot(BlockSlot slot) {
-  return slot == BlockSlot::PaymentInfoId || slot == BlockSlot::Amount || slot == BlockSlot::ExecutionDate;
+  return slot == BlockSlot::PaymentInfoId || slot == BlockSlot::Amount || slot == BlockSlot::ExecutionDate ||
+         slot == BlockSlot::TransactionCount;
 }
 
 // The shape of a block: one bit for each choice that PMTINFNODE makes.
@@ -67,6 +69,11 @@ enum BlockShapeBit : std::uint32_t {
   kStructured = 1u << 15,  // a creditor reference (Strd) instead of a purpose (Ustrd)
 };
 inline constexpr std::uint32_t kBlockShapes = 1u << 16;
+// The bits of the debtor side (ReqdExctnDt to UltmtDbtr) and those of the
+// transaction (CdtTrfTxInf): a salary block's head has the first, each of
+// its transactions the second.
+inline constexpr std::uint32_t kDebtorSideShape = (1u << 8) - 1;
+inline constexpr std::uint32_t kTransactionShape = (kBlockShapes - 1) & ~kDebtorSideShape;
 
 // A slot's text and the length cut its element applies (0: none).
 struct SlotText {
@@ -84,7 +91,7 @@ struct BlockParts {
 
   // What the texts of the slots rest on besides the payment line, kept from
   // block to block so that their room is made once.
-  std::string paymentInfoId, amount, dateText;
+  std::string paymentInfoId, amount, dateText, transactionCount;
   std::string debtorId, ultimateDebtorId, paymentId, creditorId, ultimateCreditorId;
   Date dateOfText{0, -1, 0};  // the date dateText was made for (none yet)
   DateTime stampOfText;       // the stamp that begins paymentInfoId
@@ -97,6 +104,19 @@ void writeValueText(ValueTextWriter& out, const BlockParts& parts);
 // amount to `totals`; the block's stamp is the conversion's first for its
 // first payment. `line` must outlive the use of `parts`.
 void readBlockParts(BlockParts& parts, const PaymentLine& line, BatchTotals& totals, const MessageFormat& format);
+
+// The two halves of a block's parts, each clearing nothing: the debtor side
+// of `line` (the date, Dbtr, DbtrAcct, DbtrAgt, UltmtDbtr) ...
+void readDebtorSide(BlockParts& parts, const PaymentLine& line, const MessageFormat& format);
+// ... and its transaction (CdtTrfTxInf), which raises the count and adds
+// the amount to `totals`.
+void readTransaction(BlockParts& parts, const PaymentLine& line, BatchTotals& totals, const MessageFormat& format);
+// The head of a salary block: PmtInfId of the block `number` (its stamp the
+// conversion's first for block 1), NbOfTxs and CtrlSum of `group`.
+void readSalaryHead(BlockParts& parts, long long number, const BatchTotals& group);
+// PmtInfId: the stamp of now, the conversion's first when `firstOfConversion`,
+// then the block's number `number`, at least five digits.
+void readPaymentInfoId(BlockParts& parts, long long number, bool firstOfConversion);
 
 // 17 digits of local date and time with milliseconds: 20261214135917042.
 std::string timeStampText(const DateTime& time);

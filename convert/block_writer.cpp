@@ -36,13 +36,11 @@ void raiseTemplateError(const char* description, std::uint32_t shape) {
 
 }  // namespace
 
-BlockTemplate::BlockTemplate(std::uint32_t shape, const MessageFormat& format, Here here) {
+BlockTemplate::BlockTemplate(BlockPiece piece, std::uint32_t shape, const MessageFormat& format, Here here) {
   std::string marked;
-  Frame frame(here, "BLOCKTEMPLATE", {shape, format}, {marked});
-  {
-    TextBuffer out(marked);
-    appendBlockText(out, markedBlockTree(shape, format));
-  }
+  const int pieceNumber = static_cast<int>(piece);
+  Frame frame(here, "BLOCKTEMPLATE", {pieceNumber, shape, format}, {marked});
+  marked = markedBlockText(piece, shape, format);
   // Each marker is the mark byte and the slot's letter; the text between
   // two markers is fixed.
   text_.reserve(marked.size());
@@ -113,11 +111,13 @@ void BlockTemplate::writeLarge(TextBuffer& out, const BlockParts& parts, std::st
   out.append(text.substr(from));
 }
 
-const BlockTemplate& PaymentBlockWriter::templateFor(std::uint32_t shape) {
-  if (last_ && shape == lastShape_) return *last_;
-  std::unique_ptr<BlockTemplate>& made = templates_[shape];
-  if (!made) made = std::make_unique<BlockTemplate>(shape, *format_);
-  lastShape_ = shape;
+const BlockTemplate& PaymentBlockWriter::templateFor(BlockPiece piece, std::uint32_t shape) {
+  // One key for the piece and the shape: shapes stay below kBlockShapes.
+  const std::uint32_t key = static_cast<std::uint32_t>(piece) * kBlockShapes + shape;
+  if (last_ && key == lastKey_) return *last_;
+  std::unique_ptr<BlockTemplate>& made = templates_[key];
+  if (!made) made = std::make_unique<BlockTemplate>(piece, shape, *format_);
+  lastKey_ = key;
   last_ = made.get();
   return *last_;
 }
@@ -128,7 +128,32 @@ void PaymentBlockWriter::write(TextBuffer& out, const PaymentLine& line, BatchTo
   // totals, the format, the amount and the element being written.
   Frame frame(here, "PMTINFNODE", {line, totals, *format_}, {parts_.amount, element});
   readBlockParts(parts_, line, totals, *format_);
-  templateFor(parts_.shape).write(out, parts_, element);
+  templateFor(BlockPiece::Whole, parts_.shape).write(out, parts_, element);
+}
+
+void PaymentBlockWriter::writeSalaryHead(TextBuffer& out, const PaymentLine& first, long long number,
+                                         const BatchTotals& group, Here here) {
+  std::string_view element;
+  Frame frame(here, "SALARYBLOCKNODE", {first, number, group, *format_}, {element});
+  parts_.shape = 0;
+  parts_.slots = {};
+  readDebtorSide(parts_, first, *format_);
+  readSalaryHead(parts_, number, group);
+  templateFor(BlockPiece::SalaryHead, parts_.shape).write(out, parts_, element);
+}
+
+void PaymentBlockWriter::writeTransaction(TextBuffer& out, const PaymentLine& line, BatchTotals& totals, Here here) {
+  std::string_view element;
+  Frame frame(here, "CDTTRFTXINF", {line, totals, *format_}, {parts_.amount, element});
+  parts_.shape = 0;
+  parts_.slots = {};
+  readTransaction(parts_, line, totals, *format_);
+  templateFor(BlockPiece::Transaction, parts_.shape).write(out, parts_, element);
+}
+
+void PaymentBlockWriter::writeSalaryEnd(TextBuffer& out) {
+  std::string_view element;
+  templateFor(BlockPiece::SalaryEnd, 0).write(out, parts_, element);
 }
 
 }  // namespace pervedra

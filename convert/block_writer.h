@@ -5,9 +5,11 @@
 // fixed markup between two slots is one piece, copied whole. It is made once
 // per format and shape, the first time a payment of that shape comes, by
 // serialising the tree PMTINFNODE's shape definition builds with marker
-// values (markedBlockTree) through HASH2XML: so the tree stays the one
+// values (markedBlockText) through HASH2XML: so the tree stays the one
 // definition of a block, and the writer writes exactly what HASH2XML writes
-// for PMTINFNODE's tree (a test and a fuzz target compare the two).
+// for PMTINFNODE's tree (a test and a fuzz target compare the two). A salary
+// block is written from three templates of the same trees: its head, one
+// transaction per line and its end.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "convert/block_parts.h"
 #include "convert/message_format.h"
 #include "convert/mokesis_lines.h"
+#include "convert/payment_block.h"
 #include "value/value.h"
 
 namespace pervedra {
@@ -28,8 +31,8 @@ class TextBuffer;
 
 class BlockTemplate {
  public:
-  // The template of blocks of `shape` (BlockShapeBit values) in `format`.
-  BlockTemplate(std::uint32_t shape, const MessageFormat& format, Here here = Here::current());
+  // The template of `piece` of `shape` (BlockShapeBit values) in `format`.
+  BlockTemplate(BlockPiece piece, std::uint32_t shape, const MessageFormat& format, Here here = Here::current());
 
   // Appends the block of `parts`, which must have this template's shape.
   // `element` names the element whose text is being written, for a report.
@@ -64,13 +67,22 @@ class PaymentBlockWriter {
   // Appends the block of `line`; raises the count and adds the amount, as PMTINFNODE does.
   void write(TextBuffer& out, const PaymentLine& line, BatchTotals& totals, Here here = Here::current());
 
+  // A salary block, as SALARYBLOCKNODE's tree writes it: the head of block
+  // `number`, whose lines `group` counts and sums and whose first is `first`;
+  // then each line's transaction, which raises the count and adds the
+  // amount; then the end.
+  void writeSalaryHead(TextBuffer& out, const PaymentLine& first, long long number, const BatchTotals& group,
+                       Here here = Here::current());
+  void writeTransaction(TextBuffer& out, const PaymentLine& line, BatchTotals& totals, Here here = Here::current());
+  void writeSalaryEnd(TextBuffer& out);
+
  private:
-  const BlockTemplate& templateFor(std::uint32_t shape);
+  const BlockTemplate& templateFor(BlockPiece piece, std::uint32_t shape);
 
   const MessageFormat* format_;
   BlockParts parts_;  // kept from block to block: its texts' room is made once
   std::unordered_map<std::uint32_t, std::unique_ptr<BlockTemplate>> templates_;
-  std::uint32_t lastShape_ = 0;
+  std::uint32_t lastKey_ = 0;
   const BlockTemplate* last_ = nullptr;
 };
 

@@ -76,6 +76,19 @@ bool DocumentText::appendBlock(const PaymentLine& line, BatchTotals& totals, Her
   return flush(kBufferBytes);
 }
 
+bool DocumentText::appendSalaryBlock(const SalaryGroups& groups, std::size_t group, BatchTotals& totals, Here here) {
+  Frame frame(here, "APPENDSALARYBLOCK", {groups, group});
+  const BatchTotals& own = groups.totals(group);
+  blocks_.writeSalaryHead(out_, groups.line(group, 0), static_cast<long long>(group) + 1, own);
+  // A block of a million transactions goes out a buffer at a time.
+  for (std::size_t index = 0; index < static_cast<std::size_t>(own.count); ++index) {
+    if (!flush(kBufferBytes)) return false;
+    blocks_.writeTransaction(out_, groups.line(group, index), totals);
+  }
+  blocks_.writeSalaryEnd(out_);
+  return flush(kBufferBytes);
+}
+
 bool DocumentText::finish(Here here) {
   DateTime stamp;
   std::string messageId, creation;

@@ -20,6 +20,7 @@
 #include "convert/block_writer.h"
 #include "convert/message_format.h"
 #include "convert/mokesis_lines.h"
+#include "convert/salary_groups.h"
 #include "xml/text_buffer.h"
 #include "value/value.h"
 
@@ -44,6 +45,11 @@ class DocumentText {
   // Appends the block of `line`, counted in `totals` as PMTINFNODE counts.
   // Returns false once a write has failed; then nothing more is written.
   bool appendBlock(const PaymentLine& line, BatchTotals& totals, Here here = Here::current());
+  // Appends the salary block of group `group` (from 0) of `groups`: its
+  // head, its lines' transactions, its end; counted in `totals`. Returns
+  // false once a write has failed.
+  bool appendSalaryBlock(const SalaryGroups& groups, std::size_t group, BatchTotals& totals,
+                         Here here = Here::current());
   // Writes the closing tags and whatever is still buffered, then the
   // header's stamp, taken now. Returns false when a write failed.
   // Committing the file is the caller's.

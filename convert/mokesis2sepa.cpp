@@ -1,13 +1,16 @@
 #include "convert/mokesis2sepa.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "convert/bank_formats.h"
 #include "convert/document_text.h"
 #include "convert/finding_text.h"
+#include "convert/lithuanian_count.h"
 #include "convert/mokesis_lines.h"
 #include "convert/output_path.h"
+#include "convert/salary_groups.h"
 #include "errors/frame.h"
 #include "platform/background_output_file.h"
 #include "platform/output_file.h"
@@ -26,6 +29,9 @@ constexpr std::string_view kNotPaymentFile =
 constexpr std::string_view kCreated = "Sukurtas LITAS-ESIS acc failas";
 constexpr std::string_view kCannotOverwriteInput = "Negalima perra\xF0" "yti pradinio failo";
 constexpr std::string_view kWriteFailed = "Nepavyko \xE1" "ra\xF0" "yti XML failo";
+constexpr std::string_view kFormedAsSalaries = "Suformuota kaip atlyginim\xF8" " mok\xEB" "jimai (SALA): ";
+constexpr NounForms kPayments = {"mok\xEB" "jimas", "mok\xEB" "jimai", "mok\xEB" "jim\xF8"};
+constexpr NounForms kBlocks = {"blokas", "blokai", "blok\xF8"};
 
 // Empty, or nothing but spaces: the user gave no path at all.
 bool isBlank(const std::filesystem::path& path) {
@@ -73,6 +79,15 @@ class BothSinks final : public FindingSink {
   FindingSink& second_;
 };
 
+// The salary form's line under the confirmation: "Suformuota kaip
+// atlyginimų mokėjimai (SALA): 12 mokėjimų, 1 blokas".
+std::string salaryLine(const BatchTotals& totals, std::size_t blocks) {
+  return std::string(kFormedAsSalaries)
+      .append(counted(static_cast<std::size_t>(totals.count), kPayments))
+      .append(", ")
+      .append(counted(blocks, kBlocks));
+}
+
 }  // namespace
 
 bool checkPaymentFile(const std::filesystem::path& path, const MessageFormat& format, FindingSink& findings,
@@ -86,11 +101,14 @@ bool checkPaymentFile(const std::filesystem::path& path, const MessageFormat& fo
 }
 
 Conversion MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& format, FindingSink* findings,
-                        Here here) {
+                        PaymentForm form, Here here) {
   BatchTotals totals, expected;
   std::filesystem::path output;
   FindingSummary found;
-  Frame frame(here, "MOKESIS2SEPA", {path, format}, {totals, output, expected, found});
+  const bool salaries = form == PaymentForm::Salary;
+  // The form is shown in a report when it is not the default one.
+  Frame frame = salaries ? Frame(here, "MOKESIS2SEPA", {path, format, "salaries"}, {totals, output, expected, found})
+                         : Frame(here, "MOKESIS2SEPA", {path, format}, {totals, output, expected, found});
   const Conversion warned;
   const PaymentFile lines = MOKESISLINES(path);
   frame.local(lines);
@@ -111,27 +129,38 @@ Conversion MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& 
   } else {
     checkPayments(lines, format, found, &expected);
   }
+  // Salaries: the lines grouped by debtor side before the first block.
+  std::optional<SalaryGroups> groups;
+  if (salaries) groups.emplace(lines, format);
   // Written by a thread of its own while the next blocks are made.
   const std::unique_ptr<OutputFile> file = writtenInBackground(currentSystem().beginOutputFile(output));
   DocumentText document(*file, format);
-  bool written = document.begin(expected);
-  for (auto line = lines.begin(); written && line != lines.end(); ++line) written = document.appendBlock(*line, totals);
-  if (written) document.finish();
+  bool complete = document.begin(expected);
+  if (groups) {
+    for (std::size_t group = 0; complete && group < groups->size(); ++group)
+      complete = document.appendSalaryBlock(*groups, group, totals);
+  } else {
+    for (auto line = lines.begin(); complete && line != lines.end(); ++line)
+      complete = document.appendBlock(*line, totals);
+  }
+  if (complete) document.finish();
   if (file->commit() != WriteStatus::Written) {
     tell(kWriteFailed, output, MessageIcon::Warning);
     return warned;
   }
+  std::string confirmation = twoLines(kCreated, output);
+  if (groups) confirmation.append("\n").append(cp1257ToUtf8(salaryLine(totals, groups->size())));
   if (!found.empty() && !findings) {
     if (const Finding* fix = found.formatFix()) {
       const std::string question = formatFixQuestion(*fix->refusingBank, format, *fix->takenByAll);
       const bool yes = currentSystem().askYesNo(cp1257ToUtf8(kCaption), found.question(question), MessageIcon::Warning);
-      return {false, yes ? fix->takenByAll : nullptr};
+      return {false, true, yes ? fix->takenByAll : nullptr};
     }
-    currentSystem().showMessage(cp1257ToUtf8(kCaption), found.message(twoLines(kCreated, output)), MessageIcon::Warning);
-    return warned;
+    currentSystem().showMessage(cp1257ToUtf8(kCaption), found.message(confirmation), MessageIcon::Warning);
+    return {false, true};
   }
-  tell(kCreated, output, MessageIcon::Information);
-  return {true};
+  currentSystem().showMessage(cp1257ToUtf8(kCaption), confirmation, MessageIcon::Information);
+  return {true, true};
 }
 
 }  // namespace pervedra

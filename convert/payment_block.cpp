@@ -5,6 +5,7 @@
 
 #include "convert/stamp_time.h"
 #include "errors/frame.h"
+#include "errors/raise.h"
 #include "xml/hash2xml.h"
 #include "xml/text_buffer.h"
 
@@ -90,32 +91,30 @@ NodeRef ultimateParty(const BlockParts& p, const MessageFormat& f, Leaf leaf, Bl
   return node;
 }
 
-// The block of `p`: the one definition of its elements, their order and
-// which of them a payment has.
-NodeRef blockTree(const BlockParts& p, const MessageFormat& f, Leaf leaf) {
-  NodeRef block = makeNode();
-  block->reserve(10);
-  block->set("PmtInfId", leaf(p, BlockSlot::PaymentInfoId, f));
-  block->set("PmtMtd", plain("TRF"));
-  block->set("NbOfTxs", plain("1"));
-  block->set("CtrlSum", leaf(p, BlockSlot::Amount, f));
+// The debtor side of `p` into `block`: ReqdExctnDt, Dbtr, DbtrAcct, DbtrAgt
+// and UltmtDbtr, the same in a payment's block and a salary block.
+void addDebtorSide(XmlNode& block, const BlockParts& p, const MessageFormat& f, Leaf leaf) {
   // ReqdExctnDt: the date, or in a Dt child.
   Value date = leaf(p, BlockSlot::ExecutionDate, f);
-  block->set("ReqdExctnDt", f.dateInDt ? makeNode({{"Dt", std::move(date)}}) : std::move(date));
+  block.set("ReqdExctnDt", f.dateInDt ? makeNode({{"Dt", std::move(date)}}) : std::move(date));
 
   const bool debtorIsPerson = p.has(kDebtorIsPerson);
   NodeRef debtorId = identification(debtorIsPerson, leaf(p, BlockSlot::DebtorId, f),
                                     p.has(kDebtorByCustomerId) ? "CUST" : partyScheme(debtorIsPerson));
-  block->set("Dbtr", party(p.has(kDebtorName), p.has(kDebtorId), leaf(p, BlockSlot::DebtorName, f), debtorId));
-  block->set("DbtrAcct", makeNode({{"Id", makeNode({{"IBAN", leaf(p, BlockSlot::DebtorAccount, f)}})}}));
+  block.set("Dbtr", party(p.has(kDebtorName), p.has(kDebtorId), leaf(p, BlockSlot::DebtorName, f), debtorId));
+  block.set("DbtrAcct", makeNode({{"Id", makeNode({{"IBAN", leaf(p, BlockSlot::DebtorAccount, f)}})}}));
   // FinInstnId: the bank code in the format's element, or empty.
   Value institution = p.has(kDebtorBic) ? Value(makeNode({{std::string(f.bicElement), leaf(p, BlockSlot::DebtorBic, f)}}))
                                         : plain("");
-  block->set("DbtrAgt", makeNode({{"FinInstnId", std::move(institution)}}));
+  block.set("DbtrAgt", makeNode({{"FinInstnId", std::move(institution)}}));
   if (p.has(kUltimateDebtor))
-    block->set("UltmtDbtr", ultimateParty(p, f, leaf, BlockSlot::UltimateDebtorName, BlockSlot::UltimateDebtorId,
-                                          kUltimateDebtorId, kUltimateDebtorIsPerson));
+    block.set("UltmtDbtr", ultimateParty(p, f, leaf, BlockSlot::UltimateDebtorName, BlockSlot::UltimateDebtorId,
+                                         kUltimateDebtorId, kUltimateDebtorIsPerson));
+}
 
+// The CdtTrfTxInf of `p`: the one definition of a transaction, alone in a
+// payment's block and one of many in a salary block.
+NodeRef transactionTree(const BlockParts& p, const MessageFormat& f, Leaf leaf) {
   NodeRef transaction = makeNode();
   transaction->reserve(6);
   // InstrId and EndToEndId: the payment identifier, or the format's stand-in
@@ -147,8 +146,46 @@ NodeRef blockTree(const BlockParts& p, const MessageFormat& f, Leaf leaf) {
   } else {
     transaction->set("RmtInf", makeNode({{"Ustrd", leaf(p, BlockSlot::Purpose, f)}}));
   }
-  block->set("CdtTrfTxInf", transaction);
+  return transaction;
+}
+
+// The head of a block, up to and with the debtor side. A payment's block
+// holds its one transaction; a salary block is booked as one sum
+// (BtchBookg) of its transactions' count and sum, with the category purpose
+// SALA.
+NodeRef blockHead(const BlockParts& p, const MessageFormat& f, Leaf leaf, bool salaries) {
+  NodeRef head = makeNode();
+  head->reserve(11);
+  head->set("PmtInfId", leaf(p, BlockSlot::PaymentInfoId, f));
+  head->set("PmtMtd", plain("TRF"));
+  if (salaries) head->set("BtchBookg", plain("true"));
+  head->set("NbOfTxs", salaries ? leaf(p, BlockSlot::TransactionCount, f) : plain("1"));
+  head->set("CtrlSum", leaf(p, BlockSlot::Amount, f));
+  if (salaries)
+    head->set("PmtTpInf", makeNode({{"SvcLvl", makeNode({{"Cd", plain("SEPA")}})},
+                                    {"CtgyPurp", makeNode({{"Cd", plain("SALA")}})}}));
+  addDebtorSide(*head, p, f, leaf);
+  return head;
+}
+
+// The block of one payment: its head and its transaction.
+NodeRef blockTree(const BlockParts& p, const MessageFormat& f, Leaf leaf) {
+  NodeRef block = blockHead(p, f, leaf, false);
+  block->set("CdtTrfTxInf", transactionTree(p, f, leaf));
   return block;
+}
+
+// A salary block's entry of one transaction: {CdtTrfTxInf -> transaction}.
+NodeRef transactionEntry(const BlockParts& p, const MessageFormat& f, Leaf leaf) {
+  return makeNode({{"CdtTrfTxInf", transactionTree(p, f, leaf)}});
+}
+
+// The text `entry` gives as an item of a block's list: at the level of a block's children.
+std::string entryText(const NodeRef& entry) {
+  static const Value kChildLevel = Decimal::fromInteger(3);
+  std::string text;
+  appendHash2Xml(text, Missing{}, entry, kChildLevel, Missing{}, Missing{}, Missing{});
+  return text;
 }
 
 }  // namespace
@@ -164,14 +201,62 @@ NodeRef PMTINFNODE(const PaymentLine& line, BatchTotals& totals, const MessageFo
   return block;
 }
 
-NodeRef markedBlockTree(std::uint32_t shape, const MessageFormat& format, Here here) {
+ListRef SALARYBLOCKNODE(const std::vector<PaymentLine>& lines, long long number, BatchTotals& totals,
+                        const MessageFormat& format, Here here) {
+  ListRef block;
   BlockParts parts;
-  Frame frame(here, "MARKEDBLOCKTREE", {shape, format});
-  parts.shape = shape;
-  return blockTree(parts, format, markerLeaf);
+  BatchTotals own;
+  Frame frame(here, "SALARYBLOCKNODE", {number, totals, format}, {block, own});
+  std::vector<NodeRef> transactions;
+  for (const PaymentLine& line : lines) {
+    parts.shape = 0;
+    parts.slots = {};
+    readTransaction(parts, line, own, format);
+    transactions.push_back(transactionEntry(parts, format, paymentLeaf));
+  }
+  totals.count += own.count;
+  totals.sum.add(own.total());
+  parts.shape = 0;
+  parts.slots = {};
+  if (!lines.empty()) readDebtorSide(parts, lines.front(), format);
+  readSalaryHead(parts, number, own);
+  block = makeList({blockHead(parts, format, paymentLeaf, true)});
+  for (NodeRef& transaction : transactions) block->append(std::move(transaction));
+  return block;
 }
 
-void appendBlockText(TextBuffer& out, const NodeRef& block, Here here) {
+std::string markedBlockText(BlockPiece piece, std::uint32_t shape, const MessageFormat& format, Here here) {
+  BlockParts parts;
+  std::string text;
+  const int pieceNumber = static_cast<int>(piece);
+  Frame frame(here, "MARKEDBLOCKTEXT", {pieceNumber, shape, format}, {text});
+  parts.shape = shape;
+  if (piece == BlockPiece::Transaction) return entryText(transactionEntry(parts, format, markerLeaf));
+  if (piece == BlockPiece::Whole) {
+    {
+      TextBuffer out(text);  // cuts `text` to what was written when it goes
+      appendBlockText(out, blockTree(parts, format, markerLeaf));
+    }
+    return text;
+  }
+  // The head and the end of a salary block: the block with its head alone,
+  // parted where the head's text ends.
+  const NodeRef head = blockHead(parts, format, markerLeaf, true);
+  {
+    TextBuffer out(text);
+    appendBlockText(out, makeList({head}));
+  }
+  const std::string headText = entryText(head);
+  const std::size_t at = text.find(headText);
+  if (at == std::string::npos) {
+    raiseError(programError("Salary block head not found in its block", "MARKEDBLOCKTEXT"));
+    return {};
+  }
+  const std::size_t split = at + headText.size();
+  return piece == BlockPiece::SalaryHead ? text.substr(0, split) : text.substr(split);
+}
+
+void appendBlockText(TextBuffer& out, const Value& block, Here here) {
   // The entry of the block list, written as the root's NodeList writes it:
   // the entry's content alone, at level 2.
   static const Value kEntryLevel = Decimal::fromInteger(2);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "convert/batch_totals.h"
 #include "convert/block_parts.h"
@@ -20,19 +21,39 @@ namespace pervedra {
 class TextBuffer;
 
 // The PmtInf block of one payment line; raises the count and adds the amount.
+// Its debtor side and its transaction are the same pieces a salary block is
+// made of.
 NodeRef PMTINFNODE(const PaymentLine& line, BatchTotals& totals, const MessageFormat& format = kPain001v03,
                    Here here = Here::current());
-// The block of the shape `shape` (BlockShapeBit values) whose every slot
-// holds its marker instead of a payment's text: what a template is made of.
-NodeRef markedBlockTree(std::uint32_t shape, const MessageFormat& format, Here here = Here::current());
-// The text by which markedBlockTree marks `slot`: the byte 7F, which no
+// The text by which markedBlockText marks `slot`: the byte 7F, which no
 // markup of a block holds, and a letter for the slot.
 inline constexpr char kSlotMark = '\x7F';
 std::string slotMarker(BlockSlot slot);
 
-// Appends the block as the document's block list writes it: {PmtInf ->
-// block} at its level, through HASH2XML.
-void appendBlockText(TextBuffer& out, const NodeRef& block, Here here = Here::current());
+// The salary PmtInf block number `number` (from 1) of `lines`, which share
+// their debtor side: as the list its entry {PmtInf -> list} holds, the head
+// (BtchBookg, NbOfTxs and CtrlSum of the lines, the category purpose SALA,
+// the debtor side of the first line), then {CdtTrfTxInf -> transaction} per
+// line in order. Raises the count and adds the amounts.
+ListRef SALARYBLOCKNODE(const std::vector<PaymentLine>& lines, long long number, BatchTotals& totals,
+                        const MessageFormat& format = kPain001v03, Here here = Here::current());
+
+// The pieces whose texts the block writer makes templates of.
+enum class BlockPiece {
+  Whole,        // a payment's block
+  SalaryHead,   // a salary block up to its first transaction
+  Transaction,  // one CdtTrfTxInf of a salary block
+  SalaryEnd,    // what follows a salary block's last transaction
+};
+// The text of `piece` for the shape `shape` with markers in its slots:
+// HASH2XML's text of the trees above, cut where a salary block's list
+// entries meet.
+std::string markedBlockText(BlockPiece piece, std::uint32_t shape, const MessageFormat& format,
+                            Here here = Here::current());
+
+// Appends the block (a node, or a salary block's list) as the document's
+// block list writes it: {PmtInf -> block} at its level, through HASH2XML.
+void appendBlockText(TextBuffer& out, const Value& block, Here here = Here::current());
 
 // The group header for the totals, stamped now: after the last payment line.
 NodeRef GRPHDRNODE(const BatchTotals& totals, Here here = Here::current());

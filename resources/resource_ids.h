@@ -13,5 +13,7 @@
 // menu uses itself. One per message format, 0x10 apart, in the order of the
 // formats.
 #define IDM_FORMAT_FIRST 0x0100
+// "Atlyginimų mokėjimai (SALA)": the next conversion as salaries.
+#define IDM_SALARY 0x0180
 // "Apie Pervedra…", the last item of the system menu.
 #define IDM_ABOUT 0x0200

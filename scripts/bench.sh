@@ -17,7 +17,12 @@
 # minutes and 11 GB there); --peer-1m runs it once. Beside the conversion,
 # the bank check alone (pervedra-cli --check: the same reading, the rules,
 # nothing written) is timed in each round: its row "check", and its cost as
-# a share of the conversion's in the ratios (check/pervedra).
+# a share of the conversion's in the ratios (check/pervedra). And a payroll
+# of the same size (make_payments.py --one-payer: the same lines, one payer
+# and one date) is converted as usual (row "payroll") and as salaries
+# (pervedra-cli --salary, one block of every payment: row "salary"), each
+# round; the ratio salary/payroll is the salary conversion's cost beside the
+# default one of the same file.
 #
 # The files go to DIR, by default a folder on tmpfs (/dev/shm) when it has
 # room, so that the disk's write-back speed, which is the same for all three,
@@ -156,15 +161,23 @@ summary=()
 for n in $sizes; do
   input=$dir/$data-$n.mokesis
   [ -f "$input" ] || make_payments "$n" "$input"
+  payroll=$dir/$data-payroll-$n.mokesis
+  [ -f "$payroll" ] || make_payments --one-payer "$n" "$payroll"
   r=$rounds
   if [ -z "$r" ]; then
     if [ "$n" -le 10000 ]; then r=7; elif [ "$n" -le 100000 ]; then r=3; else r=2; fi
   fi
-  a=$dir/a$n.times b=$dir/b$n.times c=$dir/c$n.times k=$dir/k$n.times
-  : >"$a"; : >"$b"; : >"$c"; : >"$k"
+  a=$dir/a$n.times b=$dir/b$n.times c=$dir/c$n.times k=$dir/k$n.times p=$dir/p$n.times s=$dir/s$n.times
+  : >"$a"; : >"$b"; : >"$c"; : >"$k"; : >"$p"; : >"$s"
   for ((i = 1; i <= r; i++)); do
     timed "$a" "$cli" "$input"
     timed "$k" "$cli" --check "$input"  # the bank check alone: read and check, nothing written
+    # Each into no file of that name: replacing the other's output would
+    # charge the one to free its pages (1.5 GB at a million payments).
+    rm -f "${payroll%.*}.xml"
+    timed "$p" "$cli" "$payroll"
+    rm -f "${payroll%.*}.xml"
+    timed "$s" "$cli" --salary "$payroll"
     bytes=$(stat -c %s "${input%.*}.xml")
     timed "$b" "$floor" "$input" "$dir/floor$n.xml" "$bytes"
     if [ "$disk" = 1 ]; then timed "$c" "$floor" "$input" "$dir/floor$n.xml" "$bytes" --fsync
@@ -185,6 +198,11 @@ for n in $sizes; do
   done
   printf '%-9s %-6s %9.3f %9.3f %9.1f %9s %8s %9.2f\n' "$n" check "$(col "$k" 1)" "$(col "$k" 2)" \
     "$(echo "$(col "$k" 3) / 1024" | bc -l)" - - "$(echo "$(col "$k" 2) * 1000000 / $n" | bc -l)"
+  for tool in p s; do
+    f=$dir/$tool$n.times
+    printf '%-9s %-7s%9.3f %9.3f %9.1f %9s %8s %9.2f\n' "$n" "$([ $tool = p ] && echo payroll || echo salary)" \
+      "$(col "$f" 1)" "$(col "$f" 2)" "$(echo "$(col "$f" 3) / 1024" | bc -l)" - - "$(echo "$(col "$f" 2) * 1000000 / $n" | bc -l)"
+  done
   # Ratios only over rounds where the peer ran.
   pr=$(wc -l <"$c")
   head -n "$pr" "$a" >"$a.peer"
@@ -192,10 +210,10 @@ for n in $sizes; do
   [ "$pr" -gt 0 ] && peer=$(printf 'lxml/pervedra x%6.1f wall x%6.1f cpu (%s rounds)' \
     "$(speedup "$a.peer" "$c" 1)" "$(speedup "$a.peer" "$c" 2)" "$pr")
   [ "$disk" = 1 ] && peer=$(printf 'pervedra/floor+fsync x%5.2f wall x%5.2f cpu' "$(ratio "$a" "$c" 1)" "$(ratio "$a" "$c" 2)")
-  summary+=("$(printf '%-9s pervedra/floor x%5.2f wall x%5.2f cpu | %s | peak/output x%4.2f | check/pervedra x%5.3f wall x%5.3f cpu' \
+  summary+=("$(printf '%-9s pervedra/floor x%5.2f wall x%5.2f cpu | %s | peak/output x%4.2f | check/pervedra x%5.3f wall x%5.3f cpu | salary/payroll x%5.3f wall x%5.3f cpu' \
     "$n" "$(ratio "$a" "$b" 1)" "$(ratio "$a" "$b" 2)" "$peer" "$(echo "$(col "$a" 3) * 1024 / $bytes" | bc -l)" \
-    "$(ratio "$k" "$a" 1)" "$(ratio "$k" "$a" 2)")")
-  rm -f "${input%.*}.xml" "$dir/floor$n.xml" "$dir/peer$n.xml" "$a.peer"
+    "$(ratio "$k" "$a" 1)" "$(ratio "$k" "$a" 2)" "$(ratio "$s" "$p" 1)" "$(ratio "$s" "$p" 2)")")
+  rm -f "${input%.*}.xml" "${payroll%.*}.xml" "$dir/floor$n.xml" "$dir/peer$n.xml" "$a.peer"
 done
 echo
 echo "medians of per-round ratios:"

@@ -356,8 +356,9 @@ TEST_F(CliTest, RefusesAnOutputThatIsTheInputUnderAnotherName) {
 TEST_F(CliTest, AnswersHelpAndVersion) {
   const CliResult help = run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out.rfind("Usage: pervedra-cli [--format=FORMAT] [--check] FILE...\n", 0), 0u) << help.out;
-  for (const char* listed : {"--format=FORMAT", "pain.001.001.03", "pain.001.001.09", "03 and 09", "--check"})
+  EXPECT_EQ(help.out.rfind("Usage: pervedra-cli [--format=FORMAT] [--salary] [--check] FILE...\n", 0), 0u) << help.out;
+  for (const char* listed : {"--format=FORMAT", "pain.001.001.03", "pain.001.001.09", "03 and 09", "--salary", "SALA",
+                             "--check"})
     EXPECT_NE(help.out.find(listed), std::string::npos) << listed << " not in\n" << help.out;
   EXPECT_EQ(help.err, "");
 
@@ -368,16 +369,16 @@ TEST_F(CliTest, AnswersHelpAndVersion) {
   const CliResult nothing = run({});
   EXPECT_EQ(nothing.exitCode, 2);
   EXPECT_EQ(nothing.out, "");
-  EXPECT_EQ(nothing.err.rfind("Usage: pervedra-cli [--format=FORMAT] [--check] FILE...\n", 0), 0u) << nothing.err;
+  EXPECT_EQ(nothing.err.rfind("Usage: pervedra-cli [--format=FORMAT] [--salary] [--check] FILE...\n", 0), 0u) << nothing.err;
 
   // A format and no file: nothing to convert, the usage.
   const CliResult formatOnly = run({"--format=09"});
   EXPECT_EQ(formatOnly.exitCode, 2);
-  EXPECT_EQ(formatOnly.err.rfind("Usage: pervedra-cli [--format=FORMAT] [--check] FILE...\n", 0), 0u) << formatOnly.err;
+  EXPECT_EQ(formatOnly.err.rfind("Usage: pervedra-cli [--format=FORMAT] [--salary] [--check] FILE...\n", 0), 0u) << formatOnly.err;
 
   const CliResult checkAlone = run({"--check"});
   EXPECT_EQ(checkAlone.exitCode, 2);
-  EXPECT_EQ(checkAlone.err.rfind("Usage: pervedra-cli [--format=FORMAT] [--check] FILE...\n", 0), 0u) << checkAlone.err;
+  EXPECT_EQ(checkAlone.err.rfind("Usage: pervedra-cli [--format=FORMAT] [--salary] [--check] FILE...\n", 0), 0u) << checkAlone.err;
 }
 
 // A payment line of 25 fields: the example's first payment with some fields changed.
@@ -598,8 +599,9 @@ TEST_F(CliTest, RefusesAnUnknownFormatOrOption) {
       {{"--format", "PAIN.001.001.09"}, "pervedra-cli: unknown format \"PAIN.001.001.09\"; FORMAT is one of " + accepted + "\n"},
       {{"--format="}, "pervedra-cli: unknown format \"\"; FORMAT is one of " + accepted + "\n"},
       {{"--format"}, "pervedra-cli: --format needs a value: " + accepted + "\n"},
-      {{"--formt=09"}, "pervedra-cli: unknown option \"--formt=09\"; the options are --format, --check, --help and --version\n"},
-      {{"--"}, "pervedra-cli: unknown option \"--\"; the options are --format, --check, --help and --version\n"},
+      {{"--formt=09"}, "pervedra-cli: unknown option \"--formt=09\"; the options are --format, --salary, --check, --help and --version\n"},
+      {{"--salary=yes"}, "pervedra-cli: unknown option \"--salary=yes\"; the options are --format, --salary, --check, --help and --version\n"},
+      {{"--"}, "pervedra-cli: unknown option \"--\"; the options are --format, --salary, --check, --help and --version\n"},
   };
   const fs::path in = folder("in");
   const fs::path input = paymentFile(in, "a.mokesis");
@@ -614,6 +616,83 @@ TEST_F(CliTest, RefusesAnUnknownFormatOrOption) {
     EXPECT_EQ(r.err, c.message);
     EXPECT_EQ(listFolder(in), std::set<std::string>{"a.mokesis"});
   }
+}
+
+// --salary, in either format and wherever it stands: the example's five
+// payments of two payers on four dates as four salary blocks, said in the
+// confirmation; the same file without it, in the same call or the next, as
+// ever. Each output is checked against its schema by the convert tests;
+// here the namespace and the blocks' heads.
+TEST_F(CliTest, WritesSalaries) {
+  const std::string salaries = "Suformuota kaip atlyginimų mokėjimai (SALA): 5 mokėjimai, 4 blokai\n";
+  const struct {
+    std::vector<std::string> options;
+    std::size_t fileAt;  // where the file stands among them
+    const char* xmlNamespace;
+  } cases[] = {
+      {{"--salary"}, 1, kNamespace03},
+      {{"--salary", "--format=09"}, 1, kNamespace09},
+      {{"--format", "09", "--salary"}, 3, kNamespace09},
+  };
+  const fs::path in = folder("in");
+  const fs::path input = paymentFile(in, "birzelis.mokesis");
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(c.fileAt), input.string());
+    fs::remove(in / "birzelis.xml");
+    const CliResult r = run(arguments);
+
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, kCreated + (in / "birzelis.xml").string() + "\n" + salaries);
+    EXPECT_EQ(r.err, "");
+    const std::string xml = readFile(in / "birzelis.xml");
+    EXPECT_EQ(namespaceOf(in / "birzelis.xml"), c.xmlNamespace);
+    EXPECT_EQ(valuesOf(xml, "BtchBookg"), std::vector<std::string>(4, "true"));
+    EXPECT_EQ(valuesOf(xml, "NbOfTxs"), (std::vector<std::string>{"5", "2", "1", "1", "1"}));
+    EXPECT_EQ(valuesOf(xml, "CtgyPurp").size(), 4u);
+    EXPECT_EQ(valuesOf(xml, "CdtTrfTxInf").size(), 5u);
+  }
+  // Without it: a block per payment, no category purpose.
+  const CliResult plain = run({input.string()});
+  EXPECT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(plain.out, kCreated + (in / "birzelis.xml").string() + "\n");
+  const std::string xml = readFile(in / "birzelis.xml");
+  EXPECT_EQ(valuesOf(xml, "NbOfTxs"), (std::vector<std::string>{"5", "1", "1", "1", "1", "1"}));
+  EXPECT_EQ(xml.find("SALA"), std::string::npos);
+  EXPECT_EQ(xml.find("BtchBookg"), std::string::npos);
+}
+
+// --salary --check: the bank check of a salary file has the same rules and
+// texts as any other, for the chosen format, and writes nothing.
+TEST_F(CliTest, ChecksSalariesWithoutWriting) {
+  const fs::path in = folder("in");
+  const fs::path good = paymentFile(in, "good.mokesis");
+  writeFile(in / "bad.mokesis", example_ + changedPayment(example_, {{13, "LT287044006000123457"}}));
+  writeFile(in / "no_code.mokesis", changedPayment(example_, {{15, ""}}));
+  const auto before = listFolder(in);
+
+  const CliResult clean = run({"--salary", "--check", good.string()});
+  EXPECT_EQ(clean.exitCode, 0);
+  EXPECT_EQ(clean.out, "");
+  EXPECT_EQ(clean.err, "");
+
+  const CliResult bad = run({"--check", "--salary", (in / "bad.mokesis").string()});
+  const CliResult ordinary = run({"--check", (in / "bad.mokesis").string()});
+  EXPECT_EQ(bad.exitCode, 3);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_NE(bad.err.find((in / "bad.mokesis").string() + ":6:13: " + kCheckDigits + "\n"), std::string::npos)
+      << bad.err;
+  EXPECT_EQ(bad.err, ordinary.err);
+
+  const CliResult in03 = run({"--salary", "--check", (in / "no_code.mokesis").string()});
+  EXPECT_EQ(in03.exitCode, 3);
+  EXPECT_EQ(in03.err.rfind((in / "no_code.mokesis").string() + ":1:15: ", 0), 0u) << in03.err;
+  const CliResult in09 = run({"--salary", "--check", "--format=09", (in / "no_code.mokesis").string()});
+  EXPECT_EQ(in09.exitCode, 0) << in09.err;
+  EXPECT_EQ(in09.err, "");
+
+  EXPECT_EQ(listFolder(in), before);
 }
 
 }  // namespace

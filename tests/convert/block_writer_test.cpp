@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "convert/finding_list.h"
+#include "convert/mokesis2sepa.h"
+#include "convert/salary_groups.h"
 #include "convert/stamp_time.h"
+#include "xml/hash2xml.h"
 #include "fake_system.h"
 #include "payment_text.h"
 #include "support/block_reference.h"
@@ -51,7 +56,7 @@ std::string randomField(std::mt19937& random) {
   }
 }
 
-std::string randomLine(std::mt19937& random) {
+std::vector<std::string> randomFields(std::mt19937& random) {
   std::vector<std::string> fields(26);
   for (int n = 1; n <= 25; ++n) fields[n] = randomField(random);
   fields[3] = kDates[random() % kDates.size()];
@@ -59,10 +64,17 @@ std::string randomLine(std::mt19937& random) {
   // The optional parties and the customer identifier present now and then.
   if (random() % 2) fields[11] = fields[19] = "";
   if (random() % 2) fields[9] = "";
+  return fields;
+}
+
+// Fields 1 to 25 of `fields` as a payment line.
+std::string lineOf(const std::vector<std::string>& fields) {
   std::map<int, std::string_view> byNumber;
   for (int n = 1; n <= 25; ++n) byNumber[n] = fields[n];
   return paymentLine(byNumber);
 }
+
+std::string randomLine(std::mt19937& random) { return lineOf(randomFields(random)); }
 
 TEST(BlockWriter, WritesWhatHash2xmlWritesForTheTree) {
   FakeSystem system;
@@ -101,7 +113,7 @@ TEST(BlockWriter, WritesWhatHash2xmlWritesForTheTree) {
 // The template of a usual block: the fixed markup merged between its slots,
 // each slot named by its element for a report.
 TEST(BlockWriter, TemplateMergesTheMarkupBetweenSlots) {
-  const BlockTemplate usual(kDebtorName | kDebtorId | kDebtorBic | kPaymentIdWritten | kCreditorName | kCreditorId,
+  const BlockTemplate usual(BlockPiece::Whole, kDebtorName | kDebtorId | kDebtorBic | kPaymentIdWritten | kCreditorName | kCreditorId,
                             kPain001v03);
   std::vector<std::string> elements;
   for (const BlockTemplate::Piece& piece : usual.pieces()) elements.emplace_back(piece.element);
@@ -112,6 +124,57 @@ TEST(BlockWriter, TemplateMergesTheMarkupBetweenSlots) {
   EXPECT_TRUE(usual.text().starts_with("    <PmtInf>\r\n      <PmtInfId>"));
   EXPECT_NE(usual.text().find("</PmtInfId>\r\n      <PmtMtd>TRF</PmtMtd>\r\n      <NbOfTxs>1</NbOfTxs>\r\n      <CtrlSum>"),
             std::string::npos);
+}
+
+// A salary file: lines of a few random debtor sides (fields 3, 5 to 9, 11
+// and 12), each with a random transaction of its own, so that blocks of
+// several transactions of every shape come out. The file written block by
+// block through the three templates must be what HASH2XML writes for the
+// document of SALARYBLOCKNODE's trees, and counted and summed alike.
+TEST(BlockWriter, WritesSalaryBlocksAsHash2xmlWritesTheirTrees) {
+  std::mt19937 random(27);
+  std::vector<std::vector<std::string>> debtors;
+  for (int i = 0; i < 12; ++i) {
+    debtors.push_back(randomFields(random));
+    for (std::string& field : debtors.back()) std::replace(field.begin(), field.end(), '\t', ' ');
+  }
+  std::string input;
+  for (int i = 0; i < 1500; ++i) {
+    std::vector<std::string> fields = randomFields(random);
+    const std::vector<std::string>& debtor = debtors[random() % debtors.size()];
+    for (int n : {3, 5, 6, 7, 8, 9, 11, 12}) fields[n] = debtor[n];
+    // No tab inside a field: the debtor's fields stay where they were put.
+    for (std::string& field : fields) std::replace(field.begin(), field.end(), '\t', ' ');
+    input += lineOf(fields);
+  }
+  for (const MessageFormat* format : messageFormats()) {
+    SCOPED_TRACE(format->name);
+    FakeSystem system;
+    system.files["/in/salary.mokesis"] = input;
+    FindingList findings;
+    ASSERT_TRUE(MOKESIS2SEPA("/in/salary.mokesis", *format, &findings, PaymentForm::Salary).written);
+
+    // The tree built as a new process would, so that the clock gives the
+    // same stamps: the blocks, then the header stamped after them.
+    forgetStampTimes();
+    const PaymentFile lines = paymentLinesOf(input);
+    const SalaryGroups groups(lines, *format);
+    EXPECT_GE(groups.size(), 6u);
+    EXPECT_LE(groups.size(), debtors.size());
+    BatchTotals totals;
+    ListRef blocks = makeMissingList(1);
+    for (std::size_t group = 0; group < groups.size(); ++group) {
+      std::vector<PaymentLine> its;
+      for (long long index = 0; index < groups.totals(group).count; ++index)
+        its.push_back(groups.line(group, static_cast<std::size_t>(index)));
+      const long long number = static_cast<long long>(group) + 1;
+      blocks->append(makeNode({{"PmtInf", SALARYBLOCKNODE(its, number, totals, *format)}}));
+    }
+    blocks->set(1, makeNode({{"GrpHdr", GRPHDRNODE(totals)}}));
+    const std::string& file = system.files["/in/salary.xml"];
+    ASSERT_EQ(file, "\xEF\xBB\xBF" + HASH2XML("Document", documentRoot(blocks, *format)));
+    EXPECT_EQ(totals.count, 1500);
+  }
 }
 
 }  // namespace

@@ -424,6 +424,7 @@ TEST(Mokesis2Sepa, OffersTheFormatTheBankTakes) {
     system.files["/in/p.mokesis"] = c.file;
     const Conversion conversion = MOKESIS2SEPA("/in/p.mokesis", *c.format);
     EXPECT_FALSE(conversion.confirmed);
+    EXPECT_TRUE(conversion.written);
     EXPECT_EQ(conversion.takenInstead, c.takenInstead);
     // The file is written in the format asked for, whatever the answer.
     EXPECT_NE(system.files["/in/p.xml"].find(c.format->xmlNamespace), std::string::npos);

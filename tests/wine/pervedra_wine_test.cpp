@@ -32,6 +32,7 @@ const std::wstring kBankRefuses =
     L"Ta\u010Diau bankas \u0161io failo nepriims. Pataisykite mok\u0117jim\u0173 fail\u0105 ir formuokite i\u0161 naujo:";
 const std::wstring kFormat03 = L"pain.001.001.03 (ISO 20022, 2009)";
 const std::wstring kFormat09 = L"pain.001.001.09 (ISO 20022, 2019)";
+const std::wstring kSalary = L"Atlyginim\u0173 mok\u0117jimai (SALA)";
 const std::wstring kAbout = L"Apie Pervedra\u2026";
 
 // The user's stored format choice: HKEY_CURRENT_USER\Software\Pervedra, value
@@ -243,14 +244,16 @@ void convertFile(const Setup& setup, const std::wstring& folderName) {
 
 // The items at the end of the system menu: a separator, then one radio item
 // per format with exactly its text (`checked` carries the bullet), a
-// separator and "Apie Pervedra…" last.
+// separator, the salary item, a separator and "Apie Pervedra…" last.
 void checkFormatItems(const Program& program, HWND dialog, const std::wstring& checked, std::string_view what) {
   const std::vector<MenuItem> items = program.systemMenuItems(dialog);
-  if (!check(items.size() >= 5, std::string(what) + ": the system menu holds the format items")) return;
-  const MenuItem* tail = items.data() + items.size() - 5;
+  if (!check(items.size() >= 7, std::string(what) + ": the system menu holds the format items")) return;
+  const MenuItem* tail = items.data() + items.size() - 7;
   check(tail[0].separator, std::string(what) + ": a separator comes first");
   check(tail[3].separator, std::string(what) + ": a separator after the formats");
-  checkEqual(tail[4].text, kAbout, std::string(what) + ": the About item is last");
+  checkEqual(tail[4].text, kSalary, std::string(what) + ": the salary item after them");
+  check(tail[5].separator, std::string(what) + ": a separator after the salary item");
+  checkEqual(tail[6].text, kAbout, std::string(what) + ": the About item is last");
   checkEqual(tail[1].text, kFormat03, std::string(what) + ": the 2009 item");
   checkEqual(tail[2].text, kFormat09, std::string(what) + ": the 2019 item");
   // CheckMenuRadioItem gives the checked item the radio bullet and clears
@@ -285,6 +288,17 @@ void showAbout(const Program& program, HWND dialog, const std::wstring& chosen) 
   press(GetDlgItem(box, IDOK));
   check(waitUntil([&] { return !IsWindow(box); }), "About: OK closes it");
   check(IsWindow(dialog) && program.running(), "About: the dialog stays open");
+}
+
+// The system menu opened as a user does, with Alt+Space, and its screenshot
+// saved to `screenshot`; null (a failed check) when it does not open.
+HWND openSystemMenu(const Program& program, HWND dialog, const std::wstring& screenshot) {
+  PostMessageW(dialog, WM_SYSKEYDOWN, VK_SPACE, 1 | (KF_ALTDOWN << 16));
+  HWND popup = nullptr;
+  waitUntil([&] { return (popup = program.findWindow(L"#32768")) != nullptr; }, 5000);
+  if (!check(popup != nullptr, "Alt+Space opens the system menu")) return nullptr;
+  check(saveScreenshot(popup, screenshot), "screenshot of the menu saved");
+  return popup;
 }
 
 // Picks the format item with text `label` from the system menu, as a click on it does.
@@ -326,13 +340,10 @@ void formatChoice(const Setup& setup) {
     check(!storedFormat(), "choosing the format already chosen stores nothing");
 
     // As a user: Alt+Space opens the system menu; Up goes round from the
-    // first item to the last, "Apie Pervedra…", and once more (over the
-    // separator) to the 2019 one; Enter picks it.
-    PostMessageW(dialog, WM_SYSKEYDOWN, VK_SPACE, 1 | (KF_ALTDOWN << 16));
-    HWND popup = nullptr;
-    waitUntil([&] { return (popup = program.findWindow(L"#32768")) != nullptr; }, 5000);
-    if (check(popup != nullptr, "Alt+Space opens the system menu")) {
-      check(saveScreenshot(popup, setup.work + L"\\system-menu.bmp"), "screenshot of the menu saved");
+    // first item to the last, "Apie Pervedra…", then (over the separators)
+    // to the salary item and to the 2019 one; Enter picks it.
+    if (HWND popup = openSystemMenu(program, dialog, setup.work + L"\\system-menu.bmp")) {
+      PostMessageW(popup, WM_KEYDOWN, VK_UP, 1);
       PostMessageW(popup, WM_KEYDOWN, VK_UP, 1);
       PostMessageW(popup, WM_KEYDOWN, VK_UP, 1);
       PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 1);
@@ -415,102 +426,6 @@ std::vector<std::wstring> linesOf(const std::wstring& text) {
   }
   return lines;
 }
-
-// A payment file whose debtor account is at SEB, in the default format:
-// the box asks whether to form the file as pain.001.001.09. Yes writes that
-// format over the first file, confirms it, and makes it the chosen format,
-// in the menu and for the next start; No leaves the 2009 file and the
-// choice. A file with SEB and Paysera debtors cannot be fixed by a format:
-// the usual warning, no question.
-void formatFix(const Setup& setup) {
-  const PaymentFile file(setup.work, L"seb");
-  const std::optional<std::string> seb = fixture(setup, L"seb.mokesis");
-  if (!seb || !file.write(*seb)) return;
-  const std::wstring question = L"SEB nepriima pain.001.001.03 fail\u0173. Formuoti pain.001.001.09 formatu?";
-  // Converts and answers the question with `button` (IDYES, IDNO).
-  const auto convertAndAnswer = [&](const Program& program, HWND dialog, int button, const std::wstring& screenshot) {
-    press(GetDlgItem(dialog, kConvert));
-    HWND box = program.waitDialog(kMessageCaption);
-    if (!check(box != nullptr, "a question appears")) return;
-    checkEqual(text(GetDlgItem(box, kMessageText)), question, "it asks to form the file as pain.001.001.09");
-    check(GetDlgItem(box, IDYES) && GetDlgItem(box, IDNO) && !GetDlgItem(box, IDOK), "with the buttons Yes and No");
-    if (!screenshot.empty()) {
-      RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-      Sleep(500);
-      check(saveScreenshot(box, screenshot), "screenshot of the question saved");
-    }
-    press(GetDlgItem(box, button));
-    check(waitUntil([&] { return !IsWindow(box); }), "the answer closes it");
-  };
-
-  // No: the 2009 file stays as written, the dialog open, the choice as it was.
-  setStoredFormat(std::nullopt);
-  {
-    Program program(setup.exe, file.quoted(), setup.work);
-    HWND dialog = openDialog(program);
-    if (!dialog) return;
-    convertAndAnswer(program, dialog, IDNO, L"");
-    check(IsWindow(dialog) && program.running(), "No: the dialog stays open");
-    checkFormatItems(program, dialog, kFormat03, "after No");
-    check(!storedFormat(), "No stores no format choice");
-    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-    check(program.waitExit() == 0, "the close box ends the program");
-  }
-  const std::optional<std::string> kept = file.written("No: the 2009 file is written");
-  check(kept && namespaceOf(*kept) == "urn:iso:std:iso:20022:tech:xsd:pain.001.001.03", "No leaves the 2009 file");
-
-  // Yes: the 2019 file over it, its confirmation, and the choice made.
-  file.removeOutput();
-  {
-    Program program(setup.exe, file.quoted(), setup.work);
-    HWND dialog = openDialog(program, "the dialog opens again");
-    if (!dialog) return;
-    convertAndAnswer(program, dialog, IDYES, setup.work + L"\\format-question.bmp");
-    HWND box = program.waitDialog(kMessageCaption);
-    if (check(box != nullptr, "Yes: the second conversion's box appears")) {
-      checkEqual(text(GetDlgItem(box, kMessageText)), kCreated + file.output, "Yes: the 2019 file is confirmed");
-      checkFormatItems(program, dialog, kFormat09, "after Yes");
-      check(storedFormat() == L"pain.001.001.09", "Yes stores pain.001.001.09 as the choice");
-      press(GetDlgItem(box, IDOK));
-    }
-    check(program.waitExit() == 0, "the dialog closes after OK, exit code 0");
-  }
-  const std::optional<std::string> fixed = file.written("Yes: the file is written again");
-  check(fixed && namespaceOf(*fixed) == "urn:iso:std:iso:20022:tech:xsd:pain.001.001.09", "Yes writes a 2019 file");
-  if (fixed) writeFile(setup.work + L"\\fixed09.xml", *fixed);  // for the schema check on the Linux side
-  {
-    Program program(setup.exe, L"", setup.work);
-    if (HWND dialog = openDialog(program, "the dialog opens after Yes")) {
-      checkFormatItems(program, dialog, kFormat09, "the next start after Yes");
-      PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-      check(program.waitExit() == 0, "exit code 0");
-    }
-  }
-
-  // SEB and Paysera: a warning that the bank will refuse it, no question.
-  setStoredFormat(std::nullopt);
-  const PaymentFile mixed(setup.work, L"seb-paysera");
-  const std::optional<std::string> both = fixture(setup, L"seb_paysera.mokesis");
-  if (!both || !mixed.write(*both)) return;
-  Program program(setup.exe, mixed.quoted(), setup.work);
-  HWND dialog = openDialog(program, "the dialog opens with SEB and Paysera");
-  if (!dialog) return;
-  press(GetDlgItem(dialog, kConvert));
-  HWND box = program.waitDialog(kMessageCaption);
-  if (check(box != nullptr, "SEB and Paysera: a warning appears")) {
-    const std::vector<std::wstring> lines = linesOf(text(GetDlgItem(box, kMessageText)));
-    check(lines.size() == 4 && lines[2] == kBankRefuses && lines[3].find(L"atskir\u0105 fail\u0105") != std::wstring::npos,
-          "SEB and Paysera: the refusal tells to make a file per bank");
-    check(GetDlgItem(box, IDOK) && !GetDlgItem(box, IDYES), "SEB and Paysera: no question");
-    press(GetDlgItem(box, IDOK));
-  }
-  check(IsWindow(dialog) && program.running(), "SEB and Paysera: the dialog stays open");
-  checkFormatItems(program, dialog, kFormat03, "SEB and Paysera: the format unchanged");
-  PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-  check(program.waitExit() == 0, "exit code 0");
-  check(!storedFormat(), "SEB and Paysera: no format choice stored");
-}
-
 
 // A payment file the bank will refuse (nine payments, each with a mistyped
 // creditor IBAN, field 13, and an amount with a decimal comma, field 21):
@@ -601,6 +516,209 @@ std::vector<std::wstring> answerReview(const Program& program, const std::wstrin
   check(waitUntil([&] { return !IsWindow(box); }), std::string(what) + ": OK closes it");
   return lines;
 }
+
+// The salary item of the system menu, "Atlyginimų mokėjimai (SALA)": a
+// check item that the user turns on and off, not stored. A conversion that
+// writes nothing (no path) keeps it; one that writes a file clears it, with
+// refusals (the dialog stays open) or clean (the box says the file was
+// formed as salaries, with its counts). A new start has it off.
+MenuItem salaryItem(const Program& program, HWND dialog) {
+  for (const MenuItem& item : program.systemMenuItems(dialog))
+    if (item.text == kSalary) return item;
+  check(false, "the system menu has the salary item");
+  return {};
+}
+
+void salaryForm(const Setup& setup) {
+  setStoredFormat(std::nullopt);
+  const PaymentFile file(setup.work, L"atlyginimai"), refused(setup.work, L"atlyginimai su klaidomis");
+  const std::optional<std::string> payments = fixture(setup, L"birzelis.mokesis");
+  const std::optional<std::string> bad = fixture(setup, L"findings.mokesis");
+  if (!payments || !bad || !refused.write(*bad)) return;
+  // A payroll of two dates: the fixture's payments, and its first payment
+  // again under another number, on the same date as the first.
+  const std::size_t first = payments->find("\r\n") + 2;
+  std::string again = payments->substr(first, payments->find("\r\n", first) + 2 - first);
+  again.replace(again.find("DOK001"), 6, "DOK003");
+  if (!file.write(*payments + again)) return;
+  {
+    Program program(setup.exe, L"", setup.work);
+    HWND dialog = openDialog(program);
+    if (!dialog) return;
+    MenuItem item = salaryItem(program, dialog);
+    check(!item.checked, "the salary item starts unchecked");
+    check(item.id < 0xF000 && (item.id & 0xF) == 0, "a command the system menu can carry");
+    // Sent, so the choice has been handled when this returns.
+    SendMessageW(dialog, WM_SYSCOMMAND, item.id, 0);
+    check(salaryItem(program, dialog).checked, "picked: checked");
+    SendMessageW(dialog, WM_SYSCOMMAND, item.id, 0);
+    check(!salaryItem(program, dialog).checked, "picked again: unchecked");
+    SendMessageW(dialog, WM_SYSCOMMAND, item.id, 0);
+    item = salaryItem(program, dialog);
+    check(item.checked && !item.radio, "picked a third time: checked, with a check mark");
+    checkFormatItems(program, dialog, kFormat03, "with the salary item checked");
+    check(!storedFormat(), "choosing salaries stores nothing");
+
+    // The open menu with its check mark, for people to look at.
+    if (HWND popup = openSystemMenu(program, dialog, setup.work + L"\\salary-menu.bmp")) {
+      PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 1);
+      check(waitUntil([&] { return !IsWindowVisible(popup); }, 5000), "Esc closes the menu");
+    }
+
+    // Nothing written: the choice stays.
+    convertAndExpectWarning(program, dialog, kNoFile, "convert with an empty field");
+    check(salaryItem(program, dialog).checked, "no path: still checked");
+
+    // Written with refusals: the dialog stays open, the choice is gone.
+    SendMessageW(GetDlgItem(dialog, kPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(refused.input.c_str()));
+    press(GetDlgItem(dialog, kConvert));
+    const std::vector<std::wstring> lines =
+        answerReview(program, setup.work + L"\\salary-refused.bmp", "salaries the bank refuses");
+    if (check(lines.size() > 3, "the warning has the confirmation and the findings")) {
+      checkEqual(lines[0], L"Sukurtas LITAS-ESIS acc failas", "it says the file was written");
+      check(lines[2].starts_with(L"Suformuota kaip atlyginim\u0173 mok\u0117jimai (SALA): "),
+            "it says the file was formed as salaries");
+    }
+    check(IsWindow(dialog) && program.running(), "the dialog stays open");
+    refused.written("the refused file is written all the same");
+    check(!salaryItem(program, dialog).checked, "a written file clears the salary item");
+
+    // Chosen again: a clean payroll.
+    SendMessageW(dialog, WM_SYSCOMMAND, item.id, 0);
+    check(salaryItem(program, dialog).checked, "checked again");
+    SendMessageW(GetDlgItem(dialog, kPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.input.c_str()));
+    press(GetDlgItem(dialog, kConvert));
+    const std::vector<std::wstring> confirmed =
+        answerReview(program, setup.work + L"\\salary-confirmed.bmp", "a clean payroll");
+    if (check(confirmed.size() == 3, "the confirmation has three lines")) {
+      checkEqual(confirmed[0], L"Sukurtas LITAS-ESIS acc failas", "the confirmation");
+      checkEqual(confirmed[1], file.output, "the output path");
+      checkEqual(confirmed[2], L"Suformuota kaip atlyginim\u0173 mok\u0117jimai (SALA): 3 mok\u0117jimai, 2 blokai",
+                 "formed as salaries, with its counts");
+    }
+    check(program.waitExit() == 0, "the dialog closes after OK, exit code 0");
+  }
+  if (const std::optional<std::string> written = file.written("the salary file is written")) {
+    check(valuesOf(*written, "CtgyPurp") == std::vector<std::string>(2, "\r\n          <Cd>SALA</Cd>\r\n        "),
+          "its two blocks have the category purpose SALA");
+    check(valuesOf(*written, "BtchBookg") == std::vector<std::string>(2, "true"), "each booked as one sum");
+    check(valuesOf(*written, "NbOfTxs") == std::vector<std::string>{"3", "2", "1"},
+          "the header counts three payments, the first block two, the second one");
+    check(valuesOf(*written, "EndToEndId") == std::vector<std::string>{"DOK001", "DOK003", "DOK002"},
+          "the first date's payments in the first block, in file order");
+    writeFile(setup.work + L"\\salary.xml", *written);  // for the schema check on the Linux side
+  }
+  // Not remembered across starts.
+  Program program(setup.exe, L"", setup.work);
+  if (HWND dialog = openDialog(program, "the dialog opens again")) {
+    check(!salaryItem(program, dialog).checked, "a new start has the salary item unchecked");
+    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    check(program.waitExit() == 0, "exit code 0");
+  }
+}
+
+// A payment file whose debtor account is at SEB, in the default format:
+// the box asks whether to form the file as pain.001.001.09. Yes writes that
+// format over the first file, confirms it, and makes it the chosen format,
+// in the menu and for the next start; No leaves the 2009 file and the
+// choice; the salary form chosen for the first conversion holds for the
+// second. A file with SEB and Paysera debtors cannot be fixed by a format:
+// the usual warning, no question.
+void formatFix(const Setup& setup) {
+  const PaymentFile file(setup.work, L"seb");
+  const std::optional<std::string> seb = fixture(setup, L"seb.mokesis");
+  if (!seb || !file.write(*seb)) return;
+  const std::wstring question = L"SEB nepriima pain.001.001.03 fail\u0173. Formuoti pain.001.001.09 formatu?";
+  // Converts and answers the question with `button` (IDYES, IDNO).
+  const auto convertAndAnswer = [&](const Program& program, HWND dialog, int button, const std::wstring& screenshot) {
+    press(GetDlgItem(dialog, kConvert));
+    HWND box = program.waitDialog(kMessageCaption);
+    if (!check(box != nullptr, "a question appears")) return;
+    checkEqual(text(GetDlgItem(box, kMessageText)), question, "it asks to form the file as pain.001.001.09");
+    check(GetDlgItem(box, IDYES) && GetDlgItem(box, IDNO) && !GetDlgItem(box, IDOK), "with the buttons Yes and No");
+    if (!screenshot.empty()) {
+      RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      Sleep(500);
+      check(saveScreenshot(box, screenshot), "screenshot of the question saved");
+    }
+    press(GetDlgItem(box, button));
+    check(waitUntil([&] { return !IsWindow(box); }), "the answer closes it");
+  };
+
+  // No: the 2009 file stays as written, the dialog open, the choice as it was.
+  setStoredFormat(std::nullopt);
+  {
+    Program program(setup.exe, file.quoted(), setup.work);
+    HWND dialog = openDialog(program);
+    if (!dialog) return;
+    convertAndAnswer(program, dialog, IDNO, L"");
+    check(IsWindow(dialog) && program.running(), "No: the dialog stays open");
+    checkFormatItems(program, dialog, kFormat03, "after No");
+    check(!storedFormat(), "No stores no format choice");
+    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    check(program.waitExit() == 0, "the close box ends the program");
+  }
+  const std::optional<std::string> kept = file.written("No: the 2009 file is written");
+  check(kept && namespaceOf(*kept) == "urn:iso:std:iso:20022:tech:xsd:pain.001.001.03", "No leaves the 2009 file");
+
+  // Yes: the 2019 file over it, its confirmation, and the choice made.
+  file.removeOutput();
+  {
+    Program program(setup.exe, file.quoted(), setup.work);
+    HWND dialog = openDialog(program, "the dialog opens again");
+    if (!dialog) return;
+    SendMessageW(dialog, WM_SYSCOMMAND, salaryItem(program, dialog).id, 0);
+    convertAndAnswer(program, dialog, IDYES, setup.work + L"\\format-question.bmp");
+    HWND box = program.waitDialog(kMessageCaption);
+    if (check(box != nullptr, "Yes: the second conversion's box appears")) {
+      const std::vector<std::wstring> lines = linesOf(text(GetDlgItem(box, kMessageText)));
+      check(lines.size() == 3 && lines[0] + L"\n" + lines[1] == kCreated + file.output &&
+                lines[2].starts_with(L"Suformuota kaip atlyginim\u0173 mok\u0117jimai (SALA): "),
+            "Yes: the 2019 file is confirmed, formed as salaries");
+      checkFormatItems(program, dialog, kFormat09, "after Yes");
+      check(storedFormat() == L"pain.001.001.09", "Yes stores pain.001.001.09 as the choice");
+      press(GetDlgItem(box, IDOK));
+    }
+    check(program.waitExit() == 0, "the dialog closes after OK, exit code 0");
+  }
+  const std::optional<std::string> fixed = file.written("Yes: the file is written again");
+  check(fixed && namespaceOf(*fixed) == "urn:iso:std:iso:20022:tech:xsd:pain.001.001.09", "Yes writes a 2019 file");
+  check(fixed && fixed->find("<CtgyPurp>") != std::string::npos, "as salaries, as the first conversion was asked");
+  if (fixed) writeFile(setup.work + L"\\fixed09.xml", *fixed);  // for the schema check on the Linux side
+  {
+    Program program(setup.exe, L"", setup.work);
+    if (HWND dialog = openDialog(program, "the dialog opens after Yes")) {
+      checkFormatItems(program, dialog, kFormat09, "the next start after Yes");
+      PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+      check(program.waitExit() == 0, "exit code 0");
+    }
+  }
+
+  // SEB and Paysera: a warning that the bank will refuse it, no question.
+  setStoredFormat(std::nullopt);
+  const PaymentFile mixed(setup.work, L"seb-paysera");
+  const std::optional<std::string> both = fixture(setup, L"seb_paysera.mokesis");
+  if (!both || !mixed.write(*both)) return;
+  Program program(setup.exe, mixed.quoted(), setup.work);
+  HWND dialog = openDialog(program, "the dialog opens with SEB and Paysera");
+  if (!dialog) return;
+  press(GetDlgItem(dialog, kConvert));
+  HWND box = program.waitDialog(kMessageCaption);
+  if (check(box != nullptr, "SEB and Paysera: a warning appears")) {
+    const std::vector<std::wstring> lines = linesOf(text(GetDlgItem(box, kMessageText)));
+    check(lines.size() == 4 && lines[2] == kBankRefuses && lines[3].find(L"atskir\u0105 fail\u0105") != std::wstring::npos,
+          "SEB and Paysera: the refusal tells to make a file per bank");
+    check(GetDlgItem(box, IDOK) && !GetDlgItem(box, IDYES), "SEB and Paysera: no question");
+    press(GetDlgItem(box, IDOK));
+  }
+  check(IsWindow(dialog) && program.running(), "SEB and Paysera: the dialog stays open");
+  checkFormatItems(program, dialog, kFormat03, "SEB and Paysera: the format unchanged");
+  PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  check(program.waitExit() == 0, "exit code 0");
+  check(!storedFormat(), "SEB and Paysera: no format choice stored");
+}
+
+
 
 // Cautions alone: the file is written, and instead of the confirmation a
 // warning asks to check what follows before sending it; the dialog stays
@@ -1088,6 +1206,7 @@ int main(int argc, char** argv) {
       {"browse", [&] { browse(setup); }},
       {"format", [&] { formatChoice(setup); }},
       {"format-fix", [&] { formatFix(setup); }},
+      {"salary", [&] { salaryForm(setup); }},
       {"failure", [&] { failure(setup, argc > 5 ? argv[5] : "MOKESIS2SEPA", argc > 6 && argv[6] == std::string("long-line")); }},
       {"cli-stamps", [&] { cliStamps(setup); }},
       {"cli-same-file", [&] { cliSameFile(setup); }},
