@@ -7,7 +7,8 @@
 #
 # For each size, payment files made by bench/make_payments.py are converted by
 # pervedra-cli (A), the floor (B: bench/floor.cpp reads the same input and
-# writes the same number of bytes with plain read() and write()), and the
+# writes the same number of bytes with plain read() and write(), timed as a
+# whole process), and the
 # lxml peer (C: bench/peer_lxml.py builds the same document from the same
 # payments with lxml), in the order
 # A B C A B C ... so that a noisy machine hurts all three alike. Each run is
@@ -23,6 +24,14 @@
 # (pervedra-cli --salary, one block of every payment: row "salary"), each
 # round; the ratio salary/payroll is the salary conversion's cost beside the
 # default one of the same file.
+#
+# The floor is also measured as bench/floor_total.c measures it: only the
+# reading of the payment file and the writing of the document's bytes,
+# prepared in memory beforehand, timed inside the program (its printed
+# total), without the start and end of a process. A user waits for the
+# whole pervedra-cli process: the ratio pervedra/floor-total (its wall time
+# to that total) charges it everything the floor leaves out, beside the
+# ratio to the whole-process floor.
 #
 # The files go to DIR, by default a folder on tmpfs (/dev/shm) when it has
 # room, so that the disk's write-back speed, which is the same for all three,
@@ -75,9 +84,10 @@ done
 
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPERVEDRA_BENCH=ON -DPERVEDRA_WERROR=OFF >/dev/null
-cmake --build "$build" -j2 --target pervedra-cli pervedra-floor pervedra-timed pervedra-bench >/dev/null
+cmake --build "$build" -j2 --target pervedra-cli pervedra-floor pervedra-floor-total pervedra-timed pervedra-bench >/dev/null
 cli=$root/$build/app/pervedra-cli
 floor=$root/$build/bench/pervedra-floor
+floortotal=$root/$build/bench/pervedra-floor-total
 timer=$root/$build/bench/pervedra-timed
 
 if [ -z "$dir" ] && [ "$disk" = 1 ]; then
@@ -167,8 +177,8 @@ for n in $sizes; do
   if [ -z "$r" ]; then
     if [ "$n" -le 10000 ]; then r=7; elif [ "$n" -le 100000 ]; then r=3; else r=2; fi
   fi
-  a=$dir/a$n.times b=$dir/b$n.times c=$dir/c$n.times k=$dir/k$n.times p=$dir/p$n.times s=$dir/s$n.times
-  : >"$a"; : >"$b"; : >"$c"; : >"$k"; : >"$p"; : >"$s"
+  a=$dir/a$n.times b=$dir/b$n.times c=$dir/c$n.times k=$dir/k$n.times p=$dir/p$n.times s=$dir/s$n.times t=$dir/t$n.times
+  : >"$a"; : >"$b"; : >"$c"; : >"$k"; : >"$p"; : >"$s"; : >"$t"
   for ((i = 1; i <= r; i++)); do
     timed "$a" "$cli" "$input"
     timed "$k" "$cli" --check "$input"  # the bank check alone: read and check, nothing written
@@ -180,6 +190,8 @@ for n in $sizes; do
     timed "$s" "$cli" --salary "$payroll"
     bytes=$(stat -c %s "${input%.*}.xml")
     timed "$b" "$floor" "$input" "$dir/floor$n.xml" "$bytes"
+    # The document just converted is the bytes it writes; its first figure is the timed part.
+    "$floortotal" "${input%.*}.xml" "$input" "$dir/floor$n.xml" >>"$t"
     if [ "$disk" = 1 ]; then timed "$c" "$floor" "$input" "$dir/floor$n.xml" "$bytes" --fsync
     elif [ "$n" -lt 1000000 ] || { [ "$peer1m" = 1 ] && [ "$i" = 1 ]; }; then timed "$c" "$python" "$root/bench/peer_lxml.py" "$n" "$dir/peer$n.xml"; fi
   done
@@ -196,6 +208,7 @@ for n in $sizes; do
     printf '%-9s %-6s %9.3f %9.3f %9.1f %9.1f %8.0f %9.2f\n' "$n" "$name" "$wall" "$cpu" "$(echo "$peak / 1024" | bc -l)" \
       "$(echo "$out / 1000000" | bc -l)" "$(echo "$out / 1000000 / $wall" | bc -l)" "$(echo "$cpu * 1000000 / $n" | bc -l)"
   done
+  printf '%-9s %-6s %9.3f %9s %9s %9s %8s %9s\n' "$n" ftotal "$(col "$t" 1)" - - - - -
   printf '%-9s %-6s %9.3f %9.3f %9.1f %9s %8s %9.2f\n' "$n" check "$(col "$k" 1)" "$(col "$k" 2)" \
     "$(echo "$(col "$k" 3) / 1024" | bc -l)" - - "$(echo "$(col "$k" 2) * 1000000 / $n" | bc -l)"
   for tool in p s; do
@@ -210,8 +223,8 @@ for n in $sizes; do
   [ "$pr" -gt 0 ] && peer=$(printf 'lxml/pervedra x%6.1f wall x%6.1f cpu (%s rounds)' \
     "$(speedup "$a.peer" "$c" 1)" "$(speedup "$a.peer" "$c" 2)" "$pr")
   [ "$disk" = 1 ] && peer=$(printf 'pervedra/floor+fsync x%5.2f wall x%5.2f cpu' "$(ratio "$a" "$c" 1)" "$(ratio "$a" "$c" 2)")
-  summary+=("$(printf '%-9s pervedra/floor x%5.2f wall x%5.2f cpu | %s | peak/output x%4.2f | check/pervedra x%5.3f wall x%5.3f cpu | salary/payroll x%5.3f wall x%5.3f cpu' \
-    "$n" "$(ratio "$a" "$b" 1)" "$(ratio "$a" "$b" 2)" "$peer" "$(echo "$(col "$a" 3) * 1024 / $bytes" | bc -l)" \
+  summary+=("$(printf '%-9s pervedra/floor x%5.2f wall x%5.2f cpu | pervedra/floor-total x%5.2f wall | %s | peak/output x%4.2f | check/pervedra x%5.3f wall x%5.3f cpu | salary/payroll x%5.3f wall x%5.3f cpu' \
+    "$n" "$(ratio "$a" "$b" 1)" "$(ratio "$a" "$b" 2)" "$(ratio "$a" "$t" 1)" "$peer" "$(echo "$(col "$a" 3) * 1024 / $bytes" | bc -l)" \
     "$(ratio "$k" "$a" 1)" "$(ratio "$k" "$a" 2)" "$(ratio "$s" "$p" 1)" "$(ratio "$s" "$p" 2)")")
   rm -f "${input%.*}.xml" "${payroll%.*}.xml" "$dir/floor$n.xml" "$dir/peer$n.xml" "$a.peer"
 done
