@@ -301,6 +301,17 @@ HWND openSystemMenu(const Program& program, HWND dialog, const std::wstring& scr
   return popup;
 }
 
+// A start of the program without a file: the system menu has `checked`
+// checked; then the close box ends it.
+void checkFormatAtStart(const Setup& setup, const std::wstring& checked, std::string_view what) {
+  Program program(setup.exe, L"", setup.work);
+  if (HWND dialog = openDialog(program, std::string(what) + ": the dialog opens")) {
+    checkFormatItems(program, dialog, checked, what);
+    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    check(program.waitExit() == 0, std::string(what) + ": exit code 0");
+  }
+}
+
 // Picks the format item with text `label` from the system menu, as a click on it does.
 void chooseFormat(const Program& program, HWND dialog, const std::wstring& label) {
   for (const MenuItem& item : program.systemMenuItems(dialog)) {
@@ -404,12 +415,7 @@ void formatChoice(const Setup& setup) {
     const DWORD number = 9;
     RegSetValueExW(key, kFormatValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
     RegCloseKey(key);
-    Program program(setup.exe, L"", setup.work);
-    if (HWND dialog = openDialog(program, "the dialog opens a fourth time")) {
-      checkFormatItems(program, dialog, kFormat03, "a stored number");
-      PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-      check(program.waitExit() == 0, "exit code 0");
-    }
+    checkFormatAtStart(setup, kFormat03, "a stored number");
   }
   setStoredFormat(std::nullopt);
 }
@@ -685,14 +691,7 @@ void formatFix(const Setup& setup) {
   check(fixed && namespaceOf(*fixed) == "urn:iso:std:iso:20022:tech:xsd:pain.001.001.09", "Yes writes a 2019 file");
   check(fixed && fixed->find("<CtgyPurp>") != std::string::npos, "as salaries, as the first conversion was asked");
   if (fixed) writeFile(setup.work + L"\\fixed09.xml", *fixed);  // for the schema check on the Linux side
-  {
-    Program program(setup.exe, L"", setup.work);
-    if (HWND dialog = openDialog(program, "the dialog opens after Yes")) {
-      checkFormatItems(program, dialog, kFormat09, "the next start after Yes");
-      PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-      check(program.waitExit() == 0, "exit code 0");
-    }
-  }
+  checkFormatAtStart(setup, kFormat09, "the next start after Yes");
 
   // SEB and Paysera: a warning that the bank will refuse it, no question.
   setStoredFormat(std::nullopt);
