@@ -1,7 +1,8 @@
 // creditorReferenceStatus on any bytes: never fails, answers the same every
 // time, and a valid answer agrees with the rule written out plainly and
-// computed another way: RF, two digits, 1 to 21 capitals or digits, and the
-// number spelled out in digits leaving 1 when divided by 97 in long division.
+// computed another way: RF, two digits from 02 to 98 (98 minus a remainder),
+// 1 to 21 capitals or digits, and the number spelled out in digits leaving 1
+// when divided by 97 in long division.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,8 @@ bool plainlyValid(std::string_view text) {
   for (std::size_t i = 2; i < text.size(); ++i) {
     if (i < 4 ? !(text[i] >= '0' && text[i] <= '9') : !isAlphanumeric(text[i])) return false;
   }
+  const int check = (text[2] - '0') * 10 + (text[3] - '0');
+  if (check < 2 || check > 98) return false;
   std::string digits;
   const std::string rotated = std::string(text.substr(4)) + std::string(text.substr(0, 4));
   for (char c : rotated) {
