@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 #include "convert/bank_formats.h"
 #include "convert/duplicate_payments.h"
@@ -479,9 +480,9 @@ class LineReview {
     if (!bank || takes(bank, format_)) return;
     if (told_[rowOf(*bank)]) return;
     told_[rowOf(*bank)] = true;
-    const BankSet debtorBanks = debtorBanksOf(file_);
-    const MessageFormat* instead = formatTakenByAll(debtorBanks);
-    const BankProfile* other = instead ? nullptr : bankAtOdds(debtorBanks, *bank);
+    if (!debtorBanks_) debtorBanks_ = debtorBanksOf(file_);
+    const MessageFormat* instead = formatTakenByAll(*debtorBanks_);
+    const BankProfile* other = instead ? nullptr : bankAtOdds(*debtorBanks_, *bank);
     Finding finding{line.fileLine(), 5,
                     other ? separateFilesText(*bank, format_, *other) : formatRefusalText(*bank, format_, *instead)};
     finding.refusingBank = bank;
@@ -493,6 +494,7 @@ class LineReview {
   const MessageFormat& format_;
   FindingSink& sink_;
   BankSet told_{};
+  std::optional<BankSet> debtorBanks_;  // walked for the first refusal, kept for the next bank's
 };
 
 }  // namespace

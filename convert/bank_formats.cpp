@@ -26,10 +26,11 @@ const FormatTaken* entryOf(const BankProfile& bank, const MessageFormat& format)
   return nullptr;
 }
 
-// "SEB nuo 2026-11-15 nepriima pain.001.001.03 failų", "Paysera nepriima pain.001.001.09 failų".
-std::string notTakenText(const BankProfile& bank, const MessageFormat& refused) {
+// "SEB nuo 2026-11-15 nepriima pain.001.001.03 failų", "Paysera nepriima
+// pain.001.001.09 failų"; without the day when `withDay` is false.
+std::string notTakenText(const BankProfile& bank, const MessageFormat& refused, bool withDay = true) {
   std::string text(bank.name);
-  if (const FormatTaken* taken = entryOf(bank, refused); taken && !taken->refusedSince.empty())
+  if (const FormatTaken* taken = entryOf(bank, refused); withDay && taken && !taken->refusedSince.empty())
     text.append(" nuo ").append(taken->refusedSince);
   return text.append(" nepriima ").append(refused.name).append(" failų");
 }
@@ -100,7 +101,7 @@ std::string separateFilesText(const BankProfile& bank, const MessageFormat& refu
 }
 
 std::string formatFixQuestion(const BankProfile& bank, const MessageFormat& refused, const MessageFormat& instead) {
-  return joined({bank.name, " nepriima ", refused.name, " failų. Formuoti ", instead.name, " formatu?"});
+  return notTakenText(bank, refused, false) + joined({". Formuoti ", instead.name, " formatu?"});
 }
 
 }  // namespace pervedra
