@@ -1,5 +1,6 @@
 #include "convert/mokesis2sepa.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -132,8 +133,14 @@ Conversion MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& 
   // Salaries: the lines grouped by debtor side before the first block.
   std::optional<SalaryGroups> groups;
   if (salaries) groups.emplace(lines, format);
-  // Written by a thread of its own while the next blocks are made.
-  const std::unique_ptr<OutputFile> file = writtenInBackground(currentSystem().beginOutputFile(output));
+  // Written by a thread of its own while the next blocks are made. A fault
+  // on that thread is reported as one in this conversion's write of the file.
+  const auto asThisConversionsWrite = [&frame, &output](const std::function<void()>& writes) {
+    Frame write(Frame::Library{}, frame, "MEMOWRIT", {output});
+    writes();
+  };
+  const std::unique_ptr<OutputFile> file =
+      writtenInBackground(currentSystem().beginOutputFile(output), asThisConversionsWrite);
   DocumentText document(*file, format);
   bool complete = document.begin(expected);
   if (groups) {

@@ -87,6 +87,17 @@ class Frame {
     if (outer_ && !outer_->library_) outer_->line_ = caller.line();
     published();
   }
+  // A library routine's frame on a thread of its own that works for
+  // `outer`'s routine on another (the file written in the background for the
+  // conversion): a report from this thread names the routines it works for.
+  // `outer` outlives this frame; its line stays its own thread's to move.
+  Frame(Library, Frame& outer, const char* name, std::initializer_list<FrameValue> args = {})
+      : name_(name), outer_(&outer), library_(true) {
+    push(args);
+    argCount_ = count_;
+    tInnermost = this;
+    published();
+  }
   ~Frame() {
     tInnermost = outer_;
     published();

@@ -10,34 +10,40 @@
 
 #ifndef _WIN32
 #include <signal.h>
+
+#include "platform/stop_signals_posix.h"
 #endif
 
 namespace pervedra {
 namespace {
 
-// The writer takes no signal: a stop or a fault sent from outside reaches the
-// main thread, as in a program of one thread, whose handlers hold back a
-// stop while a crash report is written. The thread is born with every signal
-// blocked, so there is no moment at which it could take one.
-class NoSignalsForNewThreads {
+// The writer takes no signal from outside: a stop or a fault sent by kill
+// reaches the main thread, as in a program of one thread, whose handlers hold
+// back a stop while a crash report is written. The thread is born with those
+// signals blocked, so there is no moment at which it could take one. A fault
+// of its own (an invalid access while it writes) stays open to the crash
+// handler: blocked, the system would end the process on the spot, leaving the
+// temporary file of payment data, no report, and perhaps a core dump.
+class OnlyOwnFaultsForNewThreads {
  public:
 #ifndef _WIN32
-  NoSignalsForNewThreads() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before_);
+  OnlyOwnFaultsForNewThreads() {
+    sigset_t blocked;
+    sigfillset(&blocked);
+    for (int signal : native::kFaultSignals) sigdelset(&blocked, signal);
+    pthread_sigmask(SIG_SETMASK, &blocked, &before_);
   }
-  ~NoSignalsForNewThreads() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  ~OnlyOwnFaultsForNewThreads() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
  private:
   sigset_t before_;
 #endif
 };
 
-// A thread started with no signals.
+// A thread started with no signal from outside.
 template <class Function>
-std::thread signalFreeThread(Function function) {
-  [[maybe_unused]] NoSignalsForNewThreads blocked;
+std::thread threadFreeOfOutsideSignals(Function function) {
+  [[maybe_unused]] OnlyOwnFaultsForNewThreads blocked;
   return std::thread(function);
 }
 
@@ -45,8 +51,13 @@ class BackgroundOutputFile final : public OutputFile {
  public:
   // Throws std::system_error when the thread cannot be started.
   // `file` is taken only then, so that it stays the caller's on a throw.
-  explicit BackgroundOutputFile(std::unique_ptr<OutputFile>& file)
-      : writer_(signalFreeThread([this] { writeHandedOver(); })) {
+  BackgroundOutputFile(std::unique_ptr<OutputFile>& file, const AroundWrites& around)
+      : writer_(threadFreeOfOutsideSignals([this, around] {
+          if (around)
+            around([this] { writeHandedOver(); });
+          else
+            writeHandedOver();
+        })) {
     // The thread reads file_ only for bytes handed over later, under the lock.
     file_ = std::move(file);
   }
@@ -134,11 +145,11 @@ class BackgroundOutputFile final : public OutputFile {
 
 }  // namespace
 
-std::unique_ptr<OutputFile> writtenInBackground(std::unique_ptr<OutputFile> file) {
+std::unique_ptr<OutputFile> writtenInBackground(std::unique_ptr<OutputFile> file, const AroundWrites& around) {
   // Nothing to write: a file that could not be begun stays as it is.
   if (file->status() != WriteStatus::Written) return file;
   try {
-    return std::make_unique<BackgroundOutputFile>(file);
+    return std::make_unique<BackgroundOutputFile>(file, around);
   } catch (const std::system_error&) {
     return file;
   }

@@ -11,14 +11,19 @@
 // A failed write is reported by the next call, as a synchronous file reports
 // an earlier failure.
 
+#include <functional>
 #include <memory>
 
 #include "platform/output_file.h"
 
 namespace pervedra {
 
+// Runs the writing thread's work, `writes`, inside whatever the caller sets
+// up around it on that thread (the routine a failure report names).
+using AroundWrites = std::function<void(const std::function<void()>& writes)>;
+
 // `file`, written in the background; where no thread can be started, `file`
 // as it is, written by the caller's thread.
-std::unique_ptr<OutputFile> writtenInBackground(std::unique_ptr<OutputFile> file);
+std::unique_ptr<OutputFile> writtenInBackground(std::unique_ptr<OutputFile> file, const AroundWrites& around = {});
 
 }  // namespace pervedra

@@ -115,6 +115,8 @@ void onFault(int signal, siginfo_t* info, void*) {
 
 }  // namespace
 
+bool crashReportInProgress() { return gEntered == 1 || gEntered == 2; }
+
 void installCrashHandler(const CrashReporter& reporter) {
   static bool installed = false;
   if (installed) return;
@@ -139,7 +141,7 @@ void installCrashHandler(const CrashReporter& reporter) {
   // the process has ended with exit code 1: it never cuts a report short.
   action.sa_mask = stopSignalSet();
   // SIGABRT too: the C library aborts when it finds its heap corrupted.
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(signal, &action, nullptr);
+  for (int signal : kFaultSignals) sigaction(signal, &action, nullptr);
 }
 
 }  // namespace pervedra::native

@@ -34,6 +34,9 @@ void neverDumpCore() {
 
 void onStop(int signal) {
   removePendingFile();
+  // A fault on another thread is being reported: the stop waits, as it does
+  // for a fault on this one, and the crash handler ends the process.
+  while (crashReportInProgress()) ::pause();
   neverDumpCore();
   // The handler was reset to the default action on entry: once this returns,
   // the signal (blocked while this runs) ends the process as its sender

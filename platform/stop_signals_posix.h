@@ -10,6 +10,10 @@ namespace pervedra::native {
 inline constexpr int kStopSignals[] = {SIGTERM, SIGINT,  SIGHUP,    SIGQUIT, SIGUSR1,
                                        SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE};
 
+// The signals of a fault in the program itself: the crash handler takes
+// them on whichever thread the fault happens.
+inline constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
 // Every stop signal, as a set (a handler's mask, a block).
 inline sigset_t stopSignalSet() {
   sigset_t set;
@@ -17,5 +21,9 @@ inline sigset_t stopSignalSet() {
   for (int signal : kStopSignals) sigaddset(&set, signal);
   return set;
 }
+
+// True while the crash handler writes its report, on whichever thread: a
+// stop must not cut the report short (crash_posix.cpp).
+bool crashReportInProgress();
 
 }  // namespace pervedra::native

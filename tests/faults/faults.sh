@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Faults from outside, driven through the real pervedra-cli:
 #
-#   faults.sh CASE CLI [PROBE [FAULT_CLI]]
+#   faults.sh CASE CLI [PROBE [FAULT_CLI [WRITE_FAULTS]]]
 #
 # CASE is one of the functions below. Each sets up a folder, breaks something
 # the way the world breaks it (rights, a full disk, a file size limit, an
@@ -11,12 +11,15 @@
 # The cases that fail in the middle of the document (a run-time error, a
 # crash, a stop from outside) use FAULT_CLI, the program built with fault
 # injection. Exit 77 marks a case this machine cannot set up (CTest counts it
-# skipped).
+# skipped). The cases that break the writes of the document from below (a
+# failing or full disk, a stalled share) preload WRITE_FAULTS, a library that
+# fails the program's write() calls where the case says (write_faults.c).
 set -euo pipefail
 case_name=$1
 cli=$2
 probe=${3:-}
 fault_cli=${4:-}
+write_faults=${5:-}
 
 # Payments enough for about 3 MB of XML: the document reaches the disk in
 # several writes of the 1 MB buffer, so the cases below fail midway.
@@ -454,6 +457,168 @@ for n, report in enumerate(reports):
     seen.add(tag)
 if len(seen) != expected:
     sys.exit('%d distinct processes reported, expected %d' % (len(seen), expected))
+PY
+}
+
+need_write_faults() {
+  [ -n "$write_faults" ] || fail "no write-fault library given"
+  cp "$write_faults" "$work/write_faults.so"
+}
+
+# Runs "$@" with the write fault $1 (write_faults.c) in every process it
+# starts. ASan is told that a library loaded before its own is meant.
+with_write_fault() {
+  local how=$1
+  shift
+  LD_PRELOAD="$work/write_faults.so" PERVEDRA_WRITE_FAULT="$how" PERVEDRA_WRITE_FAULT_MARK="$work/mark" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$@"
+}
+
+# The writes of the document fail from below while the blocks are still being
+# made: at the first, a middle and the last buffer, a disk that fails (EIO), a
+# full one (ENOSPC), one that takes half a buffer and then is full, and a sync
+# that fails at the end. Each time: the message and exit code of a full disk,
+# no confirmation, the old output whole, no temporary file, no report, and no
+# hang waiting for the thread that writes.
+write_fails() {
+  need_write_faults
+  payments $many >"$dir/a.mokesis"
+  rm -f "$work/mark"
+  run with_write_fault count timeout 120 "$cli" a.mokesis
+  [ "$rc" -ne 124 ] || fail "the counting run hung"
+  [ -f "$dir/a.xml" ] || fail "the counting run wrote no a.xml (exit code $rc)"
+  local writes
+  writes=$(wc -l <"$work/mark")
+  [ "$writes" -ge 3 ] || fail "the document took $writes writes; a first, a middle and a last one are needed"
+  printf 'previous conversion' >"$dir/a.xml"
+  local before at how
+  before=$(fingerprint "$dir/a.xml")
+  for at in 1 $(((writes + 1) / 2)) "$writes"; do
+    for how in eio enospc short; do
+      echo "-- $how at write $at of $writes"
+      run with_write_fault "$how:$at" timeout 120 "$cli" a.mokesis
+      [ "$rc" -ne 124 ] || fail "$how at write $at of $writes: the program hung"
+      expect_refused "$cannot_write" "$dir/a.xml" "$before"
+    done
+  done
+  run with_write_fault fsync timeout 120 "$cli" a.mokesis
+  [ "$rc" -ne 124 ] || fail "a failed sync: the program hung"
+  expect_refused "$cannot_write" "$dir/a.xml" "$before"
+}
+
+# The program stalled inside a write of the document (a slow share), the
+# main thread by then making the next blocks or waiting for the write:
+# python helpers that start it and wait for the stall.
+stalled_write_py='
+import glob, os, signal, subprocess, sys, time
+
+def start(cli, folder, work, stderr=subprocess.DEVNULL):
+    mark = os.path.join(work, "mark")
+    if os.path.exists(mark):
+        os.unlink(mark)
+    env = dict(os.environ, LD_PRELOAD=os.path.join(work, "write_faults.so"), PERVEDRA_WRITE_FAULT="stall:2",
+               PERVEDRA_WRITE_FAULT_MARK=mark)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    process = subprocess.Popen([cli, "a.mokesis"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=stderr)
+    deadline = time.time() + 120
+    while not os.path.exists(mark):
+        if process.poll() is not None:
+            sys.exit("the program ended with %s before its write stalled" % process.returncode)
+        if time.time() > deadline:
+            process.kill()
+            sys.exit("the write never stalled")
+        time.sleep(0.05)
+    return process
+
+def check_left(folder, what):
+    left = glob.glob(os.path.join(folder, ".pervedra-*"))
+    if left:
+        sys.exit("%s: left %s" % (what, left))
+    if open(os.path.join(folder, "a.xml"), "rb").read() != b"previous conversion":
+        sys.exit("%s: a.xml was changed" % what)
+'
+
+# A stop from outside while a buffer is being written: the process ends at
+# once as stopped by the signal (it does not wait the minute the write
+# takes), with no temporary file, the old output whole and no report.
+write_stopped() {
+  need_write_faults
+  payments $many >"$dir/a.mokesis"
+  printf 'previous conversion' >"$dir/a.xml"
+  python3 - "$cli" "$dir" "$work" <<PY || fail "a stop during a write left something behind"
+$stalled_write_py
+cli, folder, work = sys.argv[1:]
+for name in ("SIGTERM", "SIGINT", "SIGHUP"):
+    number = getattr(signal, name)
+    process = start(cli, folder, work)
+    process.send_signal(number)
+    try:
+        code = process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        sys.exit("%s: the program waited for the stalled write" % name)
+    if code != -number:
+        sys.exit("%s: ended with %s, not by the signal" % (name, code))
+    check_left(folder, name)
+    if os.path.exists(os.path.join(folder, "Klaidos.log")):
+        sys.exit("%s: a report was written for a stop" % name)
+PY
+}
+
+# A crash while a buffer is being written: sent from outside, and an invalid
+# memory access on the thread that writes, alone and followed at once by a
+# stop. Each ends with exit code 1 and one whole report that names the
+# conversion in progress (the write on the writing thread), no temporary
+# file, the old output whole, and no core dump.
+write_crashed() {
+  need_write_faults
+  payments $many >"$dir/a.mokesis"
+  printf 'previous conversion' >"$dir/a.xml"
+  python3 - "$cli" "$dir" "$work" <<PY || fail "a crash during a write was not handled right"
+$stalled_write_py
+import re
+cli, folder, work = sys.argv[1:]
+log = os.path.join(folder, "Klaidos.log")
+
+def check_report(what, process, err, parts):
+    if process.returncode != 1:
+        sys.exit("%s: ended with %s, expected exit code 1; stderr: %s" % (what, process.returncode, err))
+    check_left(folder, what)
+    for core in ("core", "core.%d" % process.pid):
+        if os.path.exists(os.path.join(folder, core)):
+            sys.exit("%s: a core dump was left" % what)
+    report = open(log, "rb").read() if os.path.exists(log) else b""
+    if report.count(b"=" * 128) != 1 or not report.endswith(b"\\r\\n\\r\\n" + b"=" * 128):
+        sys.exit("%s: Klaidos.log is not one whole report: %r" % (what, report[:300]))
+    for part in [b"Klaida: CRASH/", b"    MOKESIS2SEPA(", b"    MAIN("] + parts:
+        if part not in report:
+            sys.exit("%s: the report lacks %r: %r" % (what, part, report[:1500]))
+    os.unlink(log)
+
+process = start(cli, folder, work, stderr=subprocess.PIPE)
+os.kill(process.pid, signal.SIGSEGV)
+check_report("SIGSEGV from outside", process, process.communicate(timeout=60)[1], [])
+
+for stop in (None, signal.SIGTERM):
+    what = "a fault on the writing thread" + (" and a stop" if stop else "")
+    mark = os.path.join(work, "mark")
+    if os.path.exists(mark):
+        os.unlink(mark)
+    env = dict(os.environ, LD_PRELOAD=os.path.join(work, "write_faults.so"), PERVEDRA_WRITE_FAULT="segv:2",
+               PERVEDRA_WRITE_FAULT_MARK=mark)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    process = subprocess.Popen([cli, "a.mokesis"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if stop:
+        # Sent while the report is being written (it takes a second to begin,
+        # write_faults.c): the stop must wait for it.
+        deadline = time.time() + 120
+        while not os.path.exists(mark) and process.poll() is None and time.time() < deadline:
+            time.sleep(0.01)
+        process.send_signal(stop)
+    err = process.communicate(timeout=60)[1]
+    check_report(what, process, err, [b"    MEMOWRIT("])
 PY
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -25,10 +26,15 @@ struct Seen {
   int writes = 0;
   int failAt = 0;   // the write that fails, counted from 1; 0: none
   int throwAt = 0;  // the write that throws
-  bool signalsBlocked = true;
+  bool outsideSignalsBlocked = true;
+  bool ownFaultsOpen = true;
+  bool insideAround = true;  // every write ran inside the caller's set-up
   bool destroyed = false;
   WriteStatus status = WriteStatus::Written;
 };
+
+// Set on the writing thread by the caller's set-up around its writes.
+thread_local bool tAround = false;
 
 // An in-memory file that writes slowly, so that a caller who reused a
 // buffer too early would change bytes not yet taken.
@@ -42,9 +48,12 @@ class SlowFile final : public OutputFile {
 #ifndef _WIN32
     sigset_t mask;
     pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGUSR1})
-      seen_.signalsBlocked = seen_.signalsBlocked && sigismember(&mask, signal) == 1;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGPIPE})
+      seen_.outsideSignalsBlocked = seen_.outsideSignalsBlocked && sigismember(&mask, signal) == 1;
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+      seen_.ownFaultsOpen = seen_.ownFaultsOpen && sigismember(&mask, signal) == 0;
 #endif
+    seen_.insideAround = seen_.insideAround && tAround;
     if (++seen_.writes == seen_.throwAt) throw std::runtime_error("write threw");
     if (seen_.writes == seen_.failAt) seen_.status = WriteStatus::Incomplete;
     if (seen_.status != WriteStatus::Written) return false;
@@ -65,7 +74,11 @@ class SlowFile final : public OutputFile {
 };
 
 std::unique_ptr<OutputFile> inBackground(Seen& seen) {
-  return writtenInBackground(std::make_unique<SlowFile>(seen));
+  return writtenInBackground(std::make_unique<SlowFile>(seen), [](const std::function<void()>& writes) {
+    tAround = true;
+    writes();
+    tAround = false;
+  });
 }
 
 TEST(BackgroundOutputFile, WritesEveryPieceInOrderFromTwoBuffersInTurn) {
@@ -92,7 +105,11 @@ TEST(BackgroundOutputFile, WritesEveryPieceInOrderFromTwoBuffersInTurn) {
   EXPECT_EQ(seen.writes, 20);
   EXPECT_TRUE(seen.destroyed);
 #ifndef _WIN32
-  EXPECT_TRUE(seen.signalsBlocked) << "a signal sent to the process must reach the main thread";
+  EXPECT_TRUE(seen.outsideSignalsBlocked) << "a signal sent to the process must reach the main thread";
+  EXPECT_TRUE(seen.ownFaultsOpen) << "a fault of the writer's own must reach the crash handler";
+#endif
+  EXPECT_TRUE(seen.insideAround) << "a write ran outside what the caller set up around the writes";
+#ifndef _WIN32
   sigset_t mask;
   pthread_sigmask(SIG_SETMASK, nullptr, &mask);
   EXPECT_EQ(sigismember(&mask, SIGTERM), 0) << "the caller's signals are as they were";
