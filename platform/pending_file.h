@@ -36,8 +36,10 @@ void removePendingFile();
 // not go on after it, so only the creation needs a step: a file created but
 // not yet recorded would be left). On Windows the console handler runs on a
 // thread of its own while this one goes on: it waits for the step in
-// progress, and once it has begun a new step never starts (it waits for the
-// process to end), so nothing is written or created after the deletion.
+// progress (a few seconds at most: a write stalled on a share that has gone
+// does not hold the stop), and once it has begun a new step never starts (it
+// waits for the process to end), so nothing is written or created after the
+// deletion.
 class TemporaryFileStep {
  public:
   TemporaryFileStep();
@@ -53,8 +55,8 @@ class TemporaryFileStep {
 
 #ifdef _WIN32
 // What a stop from the console does on its own thread before the process
-// ends: waits for the step in progress, deletes the pending file, and keeps
-// every later step from starting.
+// ends: waits for the step in progress (a few seconds at most), deletes the
+// pending file, and keeps every later step from starting.
 void stopFileWork();
 #endif
 

@@ -17,6 +17,18 @@ volatile LONG gHeld = 0;
 // Held by the main thread for each step on the temporary file, and for good
 // by the console handler once a stop has come.
 SRWLOCK gFileWork = SRWLOCK_INIT;
+// Set by the console handler as it begins: no step starts after it.
+volatile LONG gStopping = 0;
+
+// How long a stop waits for the step in progress. A write can stall for
+// minutes on a network share that has gone; the stop must not wait with it,
+// and Windows ends a process whose console window was closed after 5 seconds
+// on its own, before the file could be deleted.
+constexpr DWORD kStepWaitMs = 4000;
+
+[[noreturn]] void waitForTheEnd() {
+  for (;;) Sleep(INFINITE);
+}
 
 // Runs on a thread of its own while the program goes on.
 BOOL WINAPI onConsoleStop(DWORD) {
@@ -48,13 +60,25 @@ void removePendingFile() {
   DeleteFileW(gPath);
 }
 
-TemporaryFileStep::TemporaryFileStep() { AcquireSRWLockExclusive(&gFileWork); }
+TemporaryFileStep::TemporaryFileStep() {
+  if (gStopping) waitForTheEnd();
+  AcquireSRWLockExclusive(&gFileWork);
+  if (!gStopping) return;
+  // The stop came while this step waited for the lock: the stop takes it.
+  ReleaseSRWLockExclusive(&gFileWork);
+  waitForTheEnd();
+}
 TemporaryFileStep::~TemporaryFileStep() { ReleaseSRWLockExclusive(&gFileWork); }
 
 void stopFileWork() {
-  // Never released: the main thread's next step waits here until the
-  // process is gone.
-  AcquireSRWLockExclusive(&gFileWork);
+  InterlockedExchange(&gStopping, 1);
+  // Never released once taken: a step of another thread that begins now
+  // waits until the process is gone. A step that does not end in time (a
+  // stalled write) keeps its lock, and the file is deleted all the same: it
+  // was opened to be deleted while open, and goes with the handle, at the
+  // latest when the process ends.
+  const ULONGLONG until = GetTickCount64() + kStepWaitMs;
+  while (!TryAcquireSRWLockExclusive(&gFileWork) && GetTickCount64() < until) Sleep(10);
   removePendingFile();
 }
 
