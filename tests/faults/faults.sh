@@ -509,49 +509,59 @@ write_fails() {
 # The program stalled inside a write of the document (a slow share), the
 # main thread by then making the next blocks or waiting for the write:
 # python helpers that start it and wait for the stall.
-stalled_write_py='
-import glob, os, signal, subprocess, sys, time
+stalled_write_py="$hanging_conversion_py"'
 
-def start(cli, folder, work, stderr=subprocess.DEVNULL):
+# The program with the write fault `fault` (write_faults.c) and its mark file.
+def launch(cli, folder, work, fault, stderr=subprocess.DEVNULL):
     mark = os.path.join(work, "mark")
     if os.path.exists(mark):
         os.unlink(mark)
-    env = dict(os.environ, LD_PRELOAD=os.path.join(work, "write_faults.so"), PERVEDRA_WRITE_FAULT="stall:2",
+    env = dict(os.environ, LD_PRELOAD=os.path.join(work, "write_faults.so"), PERVEDRA_WRITE_FAULT=fault,
                PERVEDRA_WRITE_FAULT_MARK=mark)
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
     process = subprocess.Popen([cli, "a.mokesis"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=stderr)
+    return process, mark
+
+def wait_for_mark(process, mark, what):
     deadline = time.time() + 120
     while not os.path.exists(mark):
         if process.poll() is not None:
-            sys.exit("the program ended with %s before its write stalled" % process.returncode)
+            sys.exit("the program ended with %s before %s" % (process.returncode, what))
         if time.time() > deadline:
             process.kill()
-            sys.exit("the write never stalled")
-        time.sleep(0.05)
+            sys.exit("never: %s" % what)
+        time.sleep(0.01)
+
+def start_stalled(cli, folder, work, stderr=subprocess.DEVNULL):
+    process, mark = launch(cli, folder, work, "stall:2", stderr)
+    wait_for_mark(process, mark, "its write stalled")
     return process
 
 def check_left(folder, what):
-    left = glob.glob(os.path.join(folder, ".pervedra-*"))
-    if left:
-        sys.exit("%s: left %s" % (what, left))
-    if open(os.path.join(folder, "a.xml"), "rb").read() != b"previous conversion":
-        sys.exit("%s: a.xml was changed" % what)
+    if temporary_files(folder):
+        sys.exit("%s: left %s" % (what, temporary_files(folder)))
+    check_old_output(folder, what)
 '
+
+# The payments and the old output of the cases that break a write in progress.
+write_in_progress_folder() {
+  need_write_faults
+  payments $many >"$dir/a.mokesis"
+  printf 'previous conversion' >"$dir/a.xml"
+}
 
 # A stop from outside while a buffer is being written: the process ends at
 # once as stopped by the signal (it does not wait the minute the write
 # takes), with no temporary file, the old output whole and no report.
 write_stopped() {
-  need_write_faults
-  payments $many >"$dir/a.mokesis"
-  printf 'previous conversion' >"$dir/a.xml"
+  write_in_progress_folder
   python3 - "$cli" "$dir" "$work" <<PY || fail "a stop during a write left something behind"
 $stalled_write_py
 cli, folder, work = sys.argv[1:]
 for name in ("SIGTERM", "SIGINT", "SIGHUP"):
     number = getattr(signal, name)
-    process = start(cli, folder, work)
+    process = start_stalled(cli, folder, work)
     process.send_signal(number)
     try:
         code = process.wait(timeout=30)
@@ -572,9 +582,7 @@ PY
 # conversion in progress (the write on the writing thread), no temporary
 # file, the old output whole, and no core dump.
 write_crashed() {
-  need_write_faults
-  payments $many >"$dir/a.mokesis"
-  printf 'previous conversion' >"$dir/a.xml"
+  write_in_progress_folder
   python3 - "$cli" "$dir" "$work" <<PY || fail "a crash during a write was not handled right"
 $stalled_write_py
 import re
@@ -596,26 +604,17 @@ def check_report(what, process, err, parts):
             sys.exit("%s: the report lacks %r: %r" % (what, part, report[:1500]))
     os.unlink(log)
 
-process = start(cli, folder, work, stderr=subprocess.PIPE)
+process = start_stalled(cli, folder, work, stderr=subprocess.PIPE)
 os.kill(process.pid, signal.SIGSEGV)
 check_report("SIGSEGV from outside", process, process.communicate(timeout=60)[1], [])
 
 for stop in (None, signal.SIGTERM):
     what = "a fault on the writing thread" + (" and a stop" if stop else "")
-    mark = os.path.join(work, "mark")
-    if os.path.exists(mark):
-        os.unlink(mark)
-    env = dict(os.environ, LD_PRELOAD=os.path.join(work, "write_faults.so"), PERVEDRA_WRITE_FAULT="segv:2",
-               PERVEDRA_WRITE_FAULT_MARK=mark)
-    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
-    process = subprocess.Popen([cli, "a.mokesis"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    process, mark = launch(cli, folder, work, "segv:2", subprocess.PIPE)
     if stop:
         # Sent while the report is being written (it takes a second to begin,
         # write_faults.c): the stop must wait for it.
-        deadline = time.time() + 120
-        while not os.path.exists(mark) and process.poll() is None and time.time() < deadline:
-            time.sleep(0.01)
+        wait_for_mark(process, mark, "its crash report began")
         process.send_signal(stop)
     err = process.communicate(timeout=60)[1]
     check_report(what, process, err, [b"    MEMOWRIT("])
