@@ -1078,7 +1078,7 @@ void cliControlNames(const Setup& setup) {
   if (!payments) return;
   const PaymentFile dashed(setup.work, L"--format=09");
   if (!dashed.write(*payments)) return;
-  const CliRun converted = runCliIntoFile(setup.exe, L"--format=09 -- " + dashed.quoted(), setup.work);
+  const CliRun converted = runCliIntoFile(setup.exe, L"--format=09 -- --format=09.mokesis", setup.work);
   check(converted.exitCode == 0, "-- then a file named --format=09.mokesis: converted, exit code 0");
   if (const std::optional<std::string> xml = dashed.written("--format=09.xml is written"))
     check(xml->find("urn:iso:std:iso:20022:tech:xsd:pain.001.001.09") != std::string::npos, "in the format chosen before --");
