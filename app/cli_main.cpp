@@ -1,8 +1,11 @@
-// pervedra-cli [--format=FORMAT] [--salary] [--check] FILE...: converts each
-// payment file as the dialog's convert button would (--salary: as salaries),
-// with the messages on the console instead of in message boxes, and what
-// the bank check finds as compiler-style lines on standard error, each as it
-// is found. --check runs the bank check alone, nothing written.
+// pervedra-cli [--format=FORMAT] [--salary] [--check] [--] FILE...: converts
+// each payment file as the dialog's convert button would (--salary: as
+// salaries), with the messages on the console instead of in message boxes,
+// and what the bank check finds as compiler-style lines on standard error,
+// each as it is found. --check runs the bank check alone, nothing written.
+// Every path and finding reaches the terminal with its control bytes
+// escaped (terminalText): a file name is the user's, or anyone's who could
+// name a file the user converts.
 //
 // Exit codes: 0 when every file was converted (checked) clean, 3 when every
 // file was written (checked) but the bank will refuse some, 4 when the
@@ -28,6 +31,7 @@
 #include "errors/handler.h"
 #include "platform/system.h"
 #include "value/path_text.h"
+#include "value/terminal_text.h"
 
 namespace pervedra {
 
@@ -46,7 +50,7 @@ void writeValueText(ValueTextWriter& out, const ProgramArguments& arguments) {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: pervedra-cli [--format=FORMAT] [--salary] [--check] FILE...\n"
+    "Usage: pervedra-cli [--format=FORMAT] [--salary] [--check] [--] FILE...\n"
     "Converts each LITAS-ESIS payment file (*.mokesis) into a SEPA credit-transfer\n"
     "XML file next to it (same name, extension xml). What the bank will refuse is\n"
     "listed on standard error as FILE:LINE:FIELD: text (FILE:0:0: text for the\n"
@@ -66,11 +70,15 @@ constexpr std::string_view kUsage =
     "                   that format; write nothing\n"
     "  --help           show this text\n"
     "  --version        show the version\n"
+    "  --               ends the options: every later argument is a FILE, even\n"
+    "                   one that starts with a dash\n"
     "\n"
     "Exit status: 0 when every file was converted (checked) clean, 3 when every\n"
     "file was written (checked) but the bank will refuse some, 4 when there were\n"
     "cautions only, 2 when any file was not (no such payment file, write failed),\n"
-    "1 after an unexpected error (reported in Klaidos.log).\n";
+    "1 after an unexpected error (reported in Klaidos.log).\n"
+    "\n"
+    "Control characters in a file name are shown escaped (\\x1b, \\n, \\t).\n";
 
 // Writes UTF-8 text to standard output or standard error. A Windows console
 // gets it as UTF-16, so Lithuanian letters show whatever its code page; a
@@ -106,8 +114,10 @@ class ConsoleSystem final : public System {
   // warning says that no file was given).
   void setFile(const std::filesystem::path& file) {
     const std::string given = pathUtf8(file);
-    file_ = given.find_first_not_of(' ') == std::string::npos ? std::string() : given;
+    file_ = given.find_first_not_of(' ') == std::string::npos ? std::string() : terminalText(given);
   }
+
+  std::string shownPath(const std::filesystem::path& path) override { return terminalText(pathUtf8(path)); }
 
   void showMessage(std::string_view caption, std::string_view text, MessageIcon icon) override {
     std::string line;
@@ -153,14 +163,17 @@ class ConsoleSystem final : public System {
 // never has them all in memory at once. Remembers which kinds it saw.
 class ConsoleFindings final : public FindingSink {
  public:
-  explicit ConsoleFindings(const std::filesystem::path& file) : file_(pathUtf8(file)) {}
+  explicit ConsoleFindings(const std::filesystem::path& file) : file_(terminalText(pathUtf8(file))) {}
   ~ConsoleFindings() { flush(); }
   ConsoleFindings(const ConsoleFindings&) = delete;
   ConsoleFindings& operator=(const ConsoleFindings&) = delete;
 
   void take(const Finding& finding) override {
     (finding.kind == FindingKind::Refusal ? refusals_ : cautions_) = true;
-    buffer_.append(compilerLine(file_, finding)).push_back('\n');
+    // The texts are the program's own today; a text that quotes a field of
+    // the file must not reach the terminal raw either. The path is escaped
+    // already, and escaping leaves escaped text as it is.
+    buffer_.append(terminalText(compilerLine(file_, finding))).push_back('\n');
     if (buffer_.size() >= kBufferSize) flush();
   }
   void finished() override { flush(); }
@@ -205,18 +218,26 @@ Request answer(Request::Action action, std::string refusal = {}) {
 
 // Reads the arguments left to right: --help and --version answer at once, a
 // wrong option or format refuses the whole command line, anything else not
-// starting with "--" is a file. A later --format replaces an earlier one.
+// starting with "--" is a file, and so is every argument after "--" (a file
+// named "--format=09.mokesis" is converted as `-- --format=09.mokesis`). A
+// later --format replaces an earlier one. The refusals quote what was given,
+// escaped for the terminal.
 Request readArguments(const std::vector<std::filesystem::path>& arguments) {
   Request request;
-  constexpr std::string_view kFormatOption = "--format", kFormatPrefix = "--format=";
+  constexpr std::string_view kFormatOption = "--format", kFormatPrefix = "--format=", kEndOfOptions = "--";
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string argument = pathUtf8(arguments[i]);
-    if (argument == "--help") return answer(Request::Action::Help);
-    if (argument == "--version") return answer(Request::Action::Version);
-    if (!argument.starts_with("--")) {
+    if (optionsEnded || !argument.starts_with("--")) {
       request.files.push_back(arguments[i]);
       continue;
     }
+    if (argument == kEndOfOptions) {
+      optionsEnded = true;
+      continue;
+    }
+    if (argument == "--help") return answer(Request::Action::Help);
+    if (argument == "--version") return answer(Request::Action::Version);
     if (argument == "--check") {
       request.action = Request::Action::Check;
       continue;
@@ -234,12 +255,14 @@ Request readArguments(const std::vector<std::filesystem::path>& arguments) {
       return answer(Request::Action::Refuse, "--format needs a value: " + acceptedFormats());
     } else {
       return answer(Request::Action::Refuse,
-                    "unknown option \"" + argument +
-                        "\"; the options are --format, --salary, --check, --help and --version");
+                    "unknown option \"" + terminalText(argument) +
+                        "\"; the options are --format, --salary, --check, --help and --version"
+                        " (-- before a FILE whose name starts with --)");
     }
     request.format = findMessageFormat(value);
     if (!request.format)
-      return answer(Request::Action::Refuse, "unknown format \"" + value + "\"; FORMAT is one of " + acceptedFormats());
+      return answer(Request::Action::Refuse,
+                    "unknown format \"" + terminalText(value) + "\"; FORMAT is one of " + acceptedFormats());
   }
   return request;
 }

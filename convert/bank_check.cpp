@@ -411,6 +411,16 @@ std::string lostFieldsText(const PaymentLine& line) {
                  "naujo."});
 }
 
+// The file's last line, fewer than 20 fields but not all empty, with no line
+// feed after it: the file stops in the middle of a payment line, whose
+// payment is skipped. A line that ends the file without its line feed but
+// holds all 25 fields is a payment like any other.
+std::string unfinishedLastLineText(const PaymentLine& line) {
+  return joined({"Failas baigiasi nepilna eilute: joje tik ", counted(line.fieldCount(), kFields),
+                 " ir nėra eilutės pabaigos, todėl ji praleista. Gal failas įrašytas ar nukopijuotas ne iki galo? Jei "
+                 "tai mokėjimas, paimkite visą failą ir formuokite iš naujo."});
+}
+
 // A payment line of 49 fields or more with something after the 25th.
 std::string mergedLinesText(const PaymentLine& line) {
   return joined({"Eilutėje ", counted(line.fieldCount(), kFields),
@@ -508,7 +518,12 @@ void checkPayments(const PaymentFile& file, const MessageFormat& format, Finding
   DuplicatePayments duplicates(file);
   std::string amount;  // the line's amount as written, for the totals and the duplicate key
   for (const PaymentLine& line : file.everyLine()) {
-    if (line.fieldCount() < kFewestFieldsOfCutLine) continue;
+    if (line.fieldCount() < kFewestFieldsOfCutLine) {
+      // A tab at least: a lone field may be a trailer or an end-of-file mark.
+      if (line.fieldCount() > 1 && file.isUnfinishedLastLine(line) && holdsMoreThanSpaces(line.text()))
+        sink.take({line.fileLine(), 0, unfinishedLastLineText(line), FindingKind::Caution});
+      continue;
+    }
     if (line.fieldCount() < kPaymentLineFields) {
       if (holdsMoreThanSpaces(line.text())) sink.take({line.fileLine(), 0, lostFieldsText(line), FindingKind::Caution});
       continue;

@@ -6,7 +6,8 @@
 // the check finds more: IBAN check digits and structure, the currency, a
 // zero amount, RF references, banks that dropped the format), and what the
 // bank takes but the user probably did not mean (payment lines lost or
-// merged by the reading, a UTF-8 file, the same payment twice).
+// merged by the reading, a file cut off in a line, a UTF-8 file, the same
+// payment twice).
 
 #include <cstddef>
 #include <string>

@@ -17,7 +17,6 @@
 #include "platform/output_file.h"
 #include "platform/system.h"
 #include "value/codepage.h"
-#include "value/path_text.h"
 
 namespace pervedra {
 namespace {
@@ -47,7 +46,7 @@ void tell(std::string_view text, MessageIcon icon) {
 
 // A message of two lines: the text, then the path.
 std::string twoLines(std::string_view text, const std::filesystem::path& path) {
-  return cp1257ToUtf8(text) + '\n' + pathUtf8(path);
+  return cp1257ToUtf8(text) + '\n' + currentSystem().shownPath(path);
 }
 void tell(std::string_view text, const std::filesystem::path& path, MessageIcon icon) {
   currentSystem().showMessage(cp1257ToUtf8(kCaption), twoLines(text, path), icon);

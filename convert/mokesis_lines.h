@@ -128,6 +128,12 @@ class PaymentFile {
     return static_cast<std::size_t>(line.text().data() - bytes_.data());
   }
   PaymentLine lineAt(std::size_t offset, std::size_t fileLine) const;
+  // Whether `line`, a line of this file, is its last and holds something
+  // with no line feed after it: a file cut off in the middle of a line (a
+  // copy or a download that stopped) ends so.
+  bool isUnfinishedLastLine(const PaymentLine& line) const {
+    return !line.text().empty() && offsetOf(line) + line.text().size() == bytes_.size();
+  }
 
  private:
   friend PaymentFile paymentLinesOf(std::string bytes, Here here);

@@ -3,6 +3,7 @@
 #include "platform/native.h"
 #include "platform/output_file.h"
 #include "platform/pending_file.h"
+#include "value/path_text.h"
 
 namespace pervedra {
 namespace {
@@ -47,6 +48,8 @@ bool System::askYesNo(std::string_view caption, std::string_view text, MessageIc
   showMessage(caption, text, icon);
   return false;
 }
+
+std::string System::shownPath(const std::filesystem::path& path) { return pathUtf8(path); }
 
 bool System::isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   return native::isSameFile(a, b);

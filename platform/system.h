@@ -43,6 +43,10 @@ class System {
   // The same box with the answers Yes and No; true for Yes. A system with no
   // such box (a console) shows the text and answers No.
   virtual bool askYesNo(std::string_view captionUtf8, std::string_view textUtf8, MessageIcon icon);
+  // A path as the messages show it, UTF-8: its own text (pathUtf8). A
+  // console shows it escaped (terminalText): a name holding control bytes
+  // must not move the cursor or start a line that looks like the program's.
+  virtual std::string shownPath(const std::filesystem::path& path);
 
   // The whole file as bytes, or nothing when it cannot be read (missing,
   // a folder, no rights).

@@ -356,9 +356,9 @@ TEST_F(CliTest, RefusesAnOutputThatIsTheInputUnderAnotherName) {
 TEST_F(CliTest, AnswersHelpAndVersion) {
   const CliResult help = run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out.rfind("Usage: pervedra-cli [--format=FORMAT] [--salary] [--check] FILE...\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: pervedra-cli [--format=FORMAT] [--salary] [--check] [--] FILE...\n", 0), 0u) << help.out;
   for (const char* listed : {"--format=FORMAT", "pain.001.001.03", "pain.001.001.09", "03 and 09", "--salary", "SALA",
-                             "--check"})
+                             "--check", "  --               ends the options"})
     EXPECT_NE(help.out.find(listed), std::string::npos) << listed << " not in\n" << help.out;
   EXPECT_EQ(help.err, "");
 
@@ -369,16 +369,16 @@ TEST_F(CliTest, AnswersHelpAndVersion) {
   const CliResult nothing = run({});
   EXPECT_EQ(nothing.exitCode, 2);
   EXPECT_EQ(nothing.out, "");
-  EXPECT_EQ(nothing.err.rfind("Usage: pervedra-cli [--format=FORMAT] [--salary] [--check] FILE...\n", 0), 0u) << nothing.err;
+  EXPECT_EQ(nothing.err.rfind("Usage: pervedra-cli [--format=FORMAT] [--salary] [--check] [--] FILE...\n", 0), 0u) << nothing.err;
 
   // A format and no file: nothing to convert, the usage.
   const CliResult formatOnly = run({"--format=09"});
   EXPECT_EQ(formatOnly.exitCode, 2);
-  EXPECT_EQ(formatOnly.err.rfind("Usage: pervedra-cli [--format=FORMAT] [--salary] [--check] FILE...\n", 0), 0u) << formatOnly.err;
+  EXPECT_EQ(formatOnly.err.rfind("Usage: pervedra-cli [--format=FORMAT] [--salary] [--check] [--] FILE...\n", 0), 0u) << formatOnly.err;
 
   const CliResult checkAlone = run({"--check"});
   EXPECT_EQ(checkAlone.exitCode, 2);
-  EXPECT_EQ(checkAlone.err.rfind("Usage: pervedra-cli [--format=FORMAT] [--salary] [--check] FILE...\n", 0), 0u) << checkAlone.err;
+  EXPECT_EQ(checkAlone.err.rfind("Usage: pervedra-cli [--format=FORMAT] [--salary] [--check] [--] FILE...\n", 0), 0u) << checkAlone.err;
 }
 
 // A payment line of 25 fields: the example's first payment with some fields changed.
@@ -591,6 +591,9 @@ TEST_F(CliTest, WritesTheChosenFormat) {
 // and no file converted, not even the good ones before it.
 TEST_F(CliTest, RefusesAnUnknownFormatOrOption) {
   const std::string accepted = "pain.001.001.03 (03), pain.001.001.09 (09)";
+  const std::string options =
+      "; the options are --format, --salary, --check, --help and --version (-- before a FILE whose name starts with "
+      "--)\n";
   const struct {
     std::vector<std::string> arguments;
     std::string message;
@@ -599,9 +602,12 @@ TEST_F(CliTest, RefusesAnUnknownFormatOrOption) {
       {{"--format", "PAIN.001.001.09"}, "pervedra-cli: unknown format \"PAIN.001.001.09\"; FORMAT is one of " + accepted + "\n"},
       {{"--format="}, "pervedra-cli: unknown format \"\"; FORMAT is one of " + accepted + "\n"},
       {{"--format"}, "pervedra-cli: --format needs a value: " + accepted + "\n"},
-      {{"--formt=09"}, "pervedra-cli: unknown option \"--formt=09\"; the options are --format, --salary, --check, --help and --version\n"},
-      {{"--salary=yes"}, "pervedra-cli: unknown option \"--salary=yes\"; the options are --format, --salary, --check, --help and --version\n"},
-      {{"--"}, "pervedra-cli: unknown option \"--\"; the options are --format, --salary, --check, --help and --version\n"},
+      {{"--formt=09"}, "pervedra-cli: unknown option \"--formt=09\"" + options},
+      {{"--salary=yes"}, "pervedra-cli: unknown option \"--salary=yes\"" + options},
+      {{"---"}, "pervedra-cli: unknown option \"---\"" + options},
+      // What was given is quoted with its control bytes escaped.
+      {{"--\x1b[2J\nFILE:7:5: forged"}, "pervedra-cli: unknown option \"--\\x1b[2J\\nFILE:7:5: forged\"" + options},
+      {{"--format=\x1b]0;x\x07"}, "pervedra-cli: unknown format \"\\x1b]0;x\\x07\"; FORMAT is one of " + accepted + "\n"},
   };
   const fs::path in = folder("in");
   const fs::path input = paymentFile(in, "a.mokesis");
@@ -693,6 +699,134 @@ TEST_F(CliTest, ChecksSalariesWithoutWriting) {
   EXPECT_EQ(in09.err, "");
 
   EXPECT_EQ(listFolder(in), before);
+}
+
+// The console's output holds no control byte but its own line feeds, and no
+// line that the program did not write: none starts with "FILE:".
+void expectNoRawControlByte(const std::string& output) {
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(output[i]);
+    EXPECT_FALSE((byte < 0x20 && byte != '\n') || byte == 0x7F) << "byte " << int(byte) << " at " << i << " of\n" << output;
+    // A C1 control as UTF-8 (C2 80 to C2 9F): a CSI (U+009B) to some terminals.
+    EXPECT_FALSE(byte == 0xC2 && i + 1 < output.size() && static_cast<unsigned char>(output[i + 1]) < 0xA0)
+        << "a C1 control at " << i << " of\n" << output;
+  }
+  EXPECT_EQ(("\n" + output).find("\nFILE:"), std::string::npos) << output;
+}
+
+// A file name holding terminal escapes, a line feed that would forge a
+// finding line, a tab, DEL, a C1 CSI and a byte that is no UTF-8: every path
+// the console prints (the confirmation's output path, a finding's file, a
+// warning's file and path) shows them escaped, on one line each.
+TEST_F(CliTest, ShowsControlBytesInNamesEscaped) {
+  const fs::path in = folder("in");
+  const std::string name = "a\x1b[2J\x1b[H\nFILE:7:5: forged\t\x7f\xC2\x9B\x9b";
+  const std::string shown = in.string() + "/a\\x1b[2J\\x1b[H\\nFILE:7:5: forged\\t\\x7f\\u009b\\x9b";
+  const std::string payment = changedPayment(example_, {});
+  writeFile(in / (name + ".mokesis"), payment + payment);  // the same payment twice: a caution
+  writeFile(in / (name + "-2.xml"), payment);
+
+  const CliResult converted = run({(in / (name + ".mokesis")).string()});
+  EXPECT_EQ(converted.exitCode, 4) << converted.err;
+  EXPECT_EQ(converted.out, kCreated + shown + ".xml\n");
+  EXPECT_EQ(converted.err.rfind(shown + ".mokesis:2:0: įspėjimas: Toks pat mokėjimas kaip 1 eilutėje", 0), 0u)
+      << converted.err;
+  EXPECT_EQ(std::count(converted.err.begin(), converted.err.end(), '\n'), 1) << converted.err;
+  EXPECT_TRUE(fs::is_regular_file(in / (name + ".xml")));
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } warnings[] = {
+      {{(in / (name + ".missing")).string()}, shown + ".missing: " + kNotPaymentFile},
+      {{"--check", (in / (name + ".missing")).string()}, shown + ".missing: " + kNotPaymentFile},
+      // The input would be its own output: the warning names it twice.
+      {{(in / (name + "-2.xml")).string()}, shown + "-2.xml: " + kCannotOverwrite + shown + "-2.xml\n"},
+  };
+  for (const auto& w : warnings) {
+    SCOPED_TRACE(::testing::PrintToString(w.arguments));
+    const CliResult r = run(w.arguments);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, w.err);
+    expectNoRawControlByte(r.out + r.err);
+  }
+  expectNoRawControlByte(converted.out + converted.err);
+}
+
+// "--" ends the options: a file whose name starts with a dash or looks like
+// an option is converted, as the options before "--" ask. A second "--" is a
+// file name.
+TEST_F(CliTest, DoubleDashEndsTheOptions) {
+  const struct {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string output;  // the XML file written, in the test's folder
+    const char* xmlNamespace;
+  } cases[] = {
+      {{"--", "-x.mokesis"}, 0, "-x.xml", kNamespace03},
+      {{"-x.mokesis"}, 0, "-x.xml", kNamespace03},  // a single dash was never an option
+      {{"--format=09", "--", "--format=09.mokesis"}, 0, "--format=09.xml", kNamespace09},
+      {{"--", "--help"}, 0, "--help.xml", kNamespace03},
+      {{"--", "--"}, 0, "--.xml", kNamespace03},
+      // After "--", "--check" is a file, and there is none of that name.
+      {{"--", "--check", "-x.mokesis"}, 2, "-x.xml", kNamespace03},
+  };
+  for (const char* name : {"-x.mokesis", "--format=09.mokesis", "--help", "--"}) writeFile(root_ / name, example_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    fs::remove(root_ / c.output);
+    const CliResult r = run(c.arguments);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.out, kCreated + c.output + "\n");
+    EXPECT_EQ(r.err, c.exitCode == 0 ? "" : about("--check", kNotPaymentFile));
+    EXPECT_EQ(namespaceOf(root_ / c.output), c.xmlNamespace);
+  }
+}
+
+// The document with its time stamps (MsgId, CreDtTm, PmtInfId) blanked: two
+// conversions of the same payments compare equal.
+std::string withoutStamps(std::string xml) {
+  for (const std::string element : {"MsgId", "CreDtTm", "PmtInfId"}) {
+    const std::string open = "<" + element + ">", close = "</" + element + ">";
+    for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+      const std::size_t begin = at + open.size();
+      xml.erase(begin, xml.find(close, begin) - begin);
+    }
+  }
+  return xml;
+}
+
+// A payment file cut off in the middle of a line, as `head -c` leaves it: a
+// caution at its last line, exit code 4, and the same XML as the payments
+// before it give; a file cut right after a line feed converts clean.
+TEST_F(CliTest, TellsOfAFileCutOffInALine) {
+  std::string whole = "LITAS-ESIS\r\n";
+  for (int i = 1; i <= 300; ++i) whole += changedPayment(example_, {{1, "2026-" + std::to_string(i)}});
+  const std::size_t cut = whole.size() / 2;
+  const std::size_t lastLineStart = whole.rfind('\n', cut) + 1;
+  ASSERT_GT(std::count(whole.begin() + static_cast<std::ptrdiff_t>(lastLineStart),
+                       whole.begin() + static_cast<std::ptrdiff_t>(cut), '\t'), 0);
+  const fs::path in = folder("in");
+  writeFile(in / "whole.mokesis", whole);
+  ASSERT_EQ(std::system(("head -c " + std::to_string(cut) + " " + (in / "whole.mokesis").string() + " > " +
+                         (in / "cut.mokesis").string()).c_str()), 0);
+  writeFile(in / "complete.mokesis", whole.substr(0, lastLineStart));
+  const std::string lastLine = std::to_string(std::count(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut), '\n') + 1);
+
+  const CliResult r = run({(in / "cut.mokesis").string()});
+  EXPECT_EQ(r.exitCode, 4) << r.err;
+  EXPECT_EQ(r.err.rfind((in / "cut.mokesis").string() + ":" + lastLine + ":0: įspėjimas: Failas baigiasi nepilna eilute: joje tik ", 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  const CliResult complete = run({(in / "complete.mokesis").string()});
+  EXPECT_EQ(complete.exitCode, 0) << complete.err;
+  EXPECT_EQ(complete.err, "");
+  const std::string xml = readFile(in / "cut.xml");
+  EXPECT_EQ(valuesOf(xml, "NbOfTxs")[0], std::to_string(std::stoi(lastLine) - 2));
+  EXPECT_EQ(withoutStamps(xml), withoutStamps(readFile(in / "complete.xml")));
+
+  const CliResult checked = run({"--check", (in / "cut.mokesis").string()});
+  EXPECT_EQ(checked.exitCode, 4);
+  EXPECT_EQ(checked.err, r.err);
 }
 
 }  // namespace

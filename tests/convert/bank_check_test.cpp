@@ -430,6 +430,53 @@ TEST(BankCheck, LinesThatLostFields) {
   EXPECT_TRUE(firstText(paymentLine(goodPayment()) + lineOfFields(20)).starts_with("Eilutėje 20 laukų, o"));
 }
 
+// A file that stops in the middle of a payment line (a copy or a download
+// cut short): its last line, with a tab but fewer than 20 fields and no line
+// feed, is a caution. A line that ends the file complete, a short line that
+// has its line feed, and a last line without a tab stay as they were.
+TEST(BankCheck, AFileCutOffInALine) {
+  const std::string payment = paymentLine(goodPayment());
+  const std::string withoutEnd = payment.substr(0, payment.size() - 2);
+  // The first `count` fields of a payment line, without its line end.
+  const auto cutAt = [](std::size_t count) {
+    const std::string line = lineOfFields(count);
+    return line.substr(0, line.size() - 2);
+  };
+  const std::string sevenFields = cutAt(7);
+  const struct {
+    std::string tail;  // after a header and two payment lines
+    const char* expected;
+  } cases[] = {
+      {sevenFields, "4:0 caution\n"},
+      {withoutEnd.substr(0, withoutEnd.find('\t') + 1), "4:0 caution\n"},  // cut right after the first tab
+      {"LITAS-ESIS\tmokesis", "4:0 caution\n"},  // a trailer without its line feed looks the same
+      {sevenFields + "\r", "4:0 caution\n"},     // cut between CR and LF
+      {cutAt(19), "4:0 caution\n"},
+      {cutAt(22), "4:0 caution\n"},  // lost fields, as ever
+      {withoutEnd, "no finding"},                          // a complete payment: converted
+      {withoutEnd.substr(0, 5), "no finding"},             // cut inside the first field: no tab
+      {"", "no finding"},                                  // cut right after a line feed
+      {sevenFields + "\r\n", "no finding"},                // a short line with its line feed
+      {sevenFields + "\r\n\x1A", "no finding"},            // then an end-of-file mark
+      {"\t  \t\t", "no finding"},                          // empty fields
+  };
+  const std::string first = paymentLine(goodPaymentWith({{1, "A"}})), second = paymentLine(goodPaymentWith({{1, "B"}}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.tail));
+    const PaymentFile file = paymentLinesOf("LITAS-ESIS\r\n" + first + second + c.tail);
+    EXPECT_EQ(file.size(), c.tail == withoutEnd ? 3u : 2u);
+    const std::vector<Finding> findings = checkPayments(file, k03);
+    EXPECT_EQ(describeAll(findings), c.expected) << describe(findings);
+  }
+  EXPECT_EQ(firstText(payment + sevenFields),
+            "Failas baigiasi nepilna eilute: joje tik 7 laukai ir nėra eilutės pabaigos, todėl ji praleista. Gal "
+            "failas įrašytas ar nukopijuotas ne iki galo? Jei tai mokėjimas, paimkite visą failą ir formuokite iš "
+            "naujo.");
+  EXPECT_TRUE(firstText(payment + "A\tB").starts_with("Failas baigiasi nepilna eilute: joje tik 2 laukai ir"));
+  EXPECT_TRUE(firstText(payment + cutAt(12)).starts_with("Failas baigiasi nepilna eilute: joje tik 12 laukų ir"));
+  EXPECT_TRUE(firstText(payment + cutAt(22)).starts_with("Eilutėje 22 laukai, o mokėjimo eilutei reikia 25,"));
+}
+
 // Two or more payment lines read as one (line ends of CR alone): a caution
 // from 49 fields on when a field after the 25th holds something.
 TEST(BankCheck, MergedPaymentLines) {

@@ -970,6 +970,120 @@ void cliSameFile(const Setup& setup) {
   if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
 }
 
+// What pervedra-cli.exe printed and its exit code.
+struct CliRun {
+  long exitCode = -1;
+  std::wstring printed;
+};
+
+// Runs pervedra-cli.exe in `folder` with its standard output and error in one
+// file (as a pipe or a redirection gets them: UTF-8 bytes).
+CliRun runCliIntoFile(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder) {
+  const std::wstring printedPath = folder + L"\\printed.txt";
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE printed = CreateFileW(printedPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  CliRun run;
+  if (!check(printed != INVALID_HANDLE_VALUE, "a file for what the program prints")) return run;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = startup.hStdError = printed;
+  PROCESS_INFORMATION info{};
+  std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+  const bool started =
+      CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup, &info);
+  CloseHandle(printed);
+  if (!check(started, "pervedra-cli.exe starts")) return run;
+  DWORD code = 0;
+  if (WaitForSingleObject(info.hProcess, 20000) == WAIT_OBJECT_0 && GetExitCodeProcess(info.hProcess, &code))
+    run.exitCode = static_cast<long>(code);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  std::string bytes;
+  readFile(printedPath, bytes);
+  std::erase(bytes, '\r');  // the C runtime's text mode ends lines with CR LF
+  const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  run.printed.resize(static_cast<std::size_t>(length));
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), run.printed.data(), length);
+  return run;
+}
+
+// The same run with a console of this driver's own, which the program
+// inherits and writes to as wide text (WriteConsoleW); `printed` is the
+// console's screen read back, its rows one after another at their full width
+// (a line end shows as the spaces that fill its row).
+CliRun runCliInConsole(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder) {
+  CliRun run;
+  FreeConsole();
+  if (!check(AllocConsole(), "a console for pervedra-cli.exe")) return run;
+  HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+  if (check(screen != INVALID_HANDLE_VALUE, "the console's screen opens") &&
+      check(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                           &startup, &info),
+            "pervedra-cli.exe starts in the console")) {
+    DWORD code = 0;
+    if (WaitForSingleObject(info.hProcess, 20000) == WAIT_OBJECT_0 && GetExitCodeProcess(info.hProcess, &code))
+      run.exitCode = static_cast<long>(code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    CONSOLE_SCREEN_BUFFER_INFO shape{};
+    if (check(GetConsoleScreenBufferInfo(screen, &shape), "the console's size is read")) {
+      std::wstring row(static_cast<std::size_t>(shape.dwSize.X), L' ');
+      for (SHORT y = 0; y <= shape.dwCursorPosition.Y; ++y) {
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen, row.data(), static_cast<DWORD>(row.size()), COORD{0, y}, &read);
+        run.printed += row.substr(0, read);
+      }
+    }
+  }
+  if (screen != INVALID_HANDLE_VALUE) CloseHandle(screen);
+  FreeConsole();
+  return run;
+}
+
+// Whether `printed` holds a control character other than a line feed.
+bool holdsRawControl(const std::wstring& printed) {
+  return std::any_of(printed.begin(), printed.end(),
+                     [](wchar_t c) { return (c < 0x20 && c != L'\n') || (c >= 0x7F && c <= 0x9F); });
+}
+
+// pervedra-cli.exe: a file name holding an escape sequence, a line feed that
+// would forge a finding line, a tab and a C1 CSI is printed escaped, through
+// a redirection and through a console alike; "--" ends the options, so a file
+// named like one converts.
+void cliControlNames(const Setup& setup) {
+  const std::wstring name = L"a\x1b[2J\nFILE:7:5: forged\t\x9b.mokesis";
+  const std::wstring shown = setup.work + L"\\a\\x1b[2J\\nFILE:7:5: forged\\t\\u009b.mokesis: " + kNotPayment;
+  const std::wstring argument = L"\"" + setup.work + L"\\" + name + L"\"";
+  const CliRun redirected = runCliIntoFile(setup.exe, argument, setup.work);
+  check(redirected.exitCode == 2, "redirected: no such payment file, exit code 2");
+  checkEqual(redirected.printed, shown + L"\n", "redirected: the name escaped, on one line");
+  check(!holdsRawControl(redirected.printed), "redirected: no raw control byte");
+  check((L"\n" + redirected.printed).find(L"\nFILE:") == std::wstring::npos, "redirected: no forged line");
+
+  const CliRun console = runCliInConsole(setup.exe, argument, setup.work);
+  check(console.exitCode == 2, "console: exit code 2");
+  // A raw line feed would have ended the row after the ESC: the text would
+  // not stand in one piece.
+  check(console.printed.find(shown) != std::wstring::npos, "console: the name escaped, in one piece: " + utf8(console.printed));
+  check(!holdsRawControl(console.printed), "console: no raw control character");
+
+  const std::optional<std::string> payments = fixture(setup, L"birzelis.mokesis");
+  if (!payments) return;
+  const PaymentFile dashed(setup.work, L"--format=09");
+  if (!dashed.write(*payments)) return;
+  const CliRun converted = runCliIntoFile(setup.exe, L"--format=09 -- --format=09.mokesis", setup.work);
+  check(converted.exitCode == 0, "-- then a file named --format=09.mokesis: converted, exit code 0");
+  if (const std::optional<std::string> xml = dashed.written("--format=09.xml is written"))
+    check(xml->find("urn:iso:std:iso:20022:tech:xsd:pain.001.001.09") != std::string::npos, "in the format chosen before --");
+}
+
 // The dialog template as the table describes it, encoded as a classic
 // DLGTEMPLATE: what the resource compiler must have produced.
 std::string expectedTemplate() {
@@ -1210,5 +1324,6 @@ int main(int argc, char** argv) {
       {"cli-stamps", [&] { cliStamps(setup); }},
       {"cli-same-file", [&] { cliSameFile(setup); }},
       {"cli-names", [&] { cliNames(setup); }},
+      {"cli-control-names", [&] { cliControlNames(setup); }},
   });
 }
