@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -140,7 +141,9 @@ int convert(const std::string& mode, const std::string& text, Here here = Here::
 }
 
 int MAIN(const std::string& mode, const std::string& text) {
-  Frame frame(Here::current(), "MAIN", {mode, text});
+  // As the programs show theirs: the command line as it was given, unmasked.
+  const std::filesystem::path shownMode(mode), shownText(text);
+  Frame frame(Here::current(), "MAIN", {shownMode, shownText});
   return convert(mode, text);
 }
 
