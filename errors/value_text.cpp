@@ -36,16 +36,14 @@ char* putPadded(char* at, long n, int width) {
   return at;
 }
 
-// The characters of a text, or, `masked`, their shape: a piece at a time
-// through a buffer on the stack, since the crash report has no heap.
+// The characters of a text, or, `masked`, their shape: a byte at a time,
+// since the crash report has neither the heap nor, after a stack overflow,
+// room on the stack for a buffer.
 void putCharacters(ValueTextWriter& out, std::string_view text, bool masked) {
   if (!masked) return out.append(text);
-  char shape[256];
-  while (!text.empty() && !out.full()) {
-    const std::size_t n = text.size() < sizeof shape ? text.size() : sizeof shape;
-    for (std::size_t i = 0; i < n; ++i) shape[i] = maskedByte(text[i]);
-    out.append(std::string_view(shape, n));
-    text.remove_prefix(n);
+  for (std::size_t i = 0; i < text.size() && !out.full(); ++i) {
+    const char shape = maskedByte(text[i]);
+    out.append(std::string_view(&shape, 1));
   }
 }
 

@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -48,6 +47,13 @@ struct Spoiled {
   const std::string* text;
 };
 void writeValueText(ValueTextWriter& out, const Spoiled& spoiled) { writeValueText(out, *spoiled.text); }
+
+// MAIN's arguments as the programs show theirs: the command line as it was
+// given, which the report's "EXE failas:" line shows anyway, unmasked.
+struct CommandArgument {
+  const std::string* text;
+};
+void writeValueText(ValueTextWriter& out, const CommandArgument& argument) { writeOwnText(out, *argument.text); }
 
 namespace {
 
@@ -141,8 +147,7 @@ int convert(const std::string& mode, const std::string& text, Here here = Here::
 }
 
 int MAIN(const std::string& mode, const std::string& text) {
-  // As the programs show theirs: the command line as it was given, unmasked.
-  const std::filesystem::path shownMode(mode), shownText(text);
+  const CommandArgument shownMode{&mode}, shownText{&text};
   Frame frame(Here::current(), "MAIN", {shownMode, shownText});
   return convert(mode, text);
 }

@@ -478,8 +478,8 @@ def start(mode, tag):
     return subprocess.Popen(command, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
 
-def run(mode, tag):
-    code = start(mode, tag).wait(timeout=300)
+def run(mode, tag, seconds=300):
+    code = start(mode, tag).wait(timeout=seconds)
     if code != 1:
         sys.exit("%s (%s) ended with %s, expected 1" % (tag, mode, code))
 
@@ -571,10 +571,17 @@ now = reports()
 largest = max(len(report) for report in history + now)
 if len(b"".join(now)) + largest <= LIMIT:
     sys.exit("the log holds %d bytes: an older report was dropped that would have fit" % len(b"".join(now)))
-for n, report in enumerate(now):
+# First the newest of the reports from before, as they were, then those of
+# the runs at once, whole.
+before = 0
+while before < len(now) and tag_of(now[before], before) not in launched:
+    before += 1
+if before and now[:before] != history[-before:]:
+    sys.exit("the %d reports kept from before the runs at once are not the newest of them, as they were" % before)
+for n, report in enumerate(now[before:], before):
     tag = tag_of(report, n)
     if tag not in launched:
-        sys.exit("report %d is %s, from before the runs at once" % (n, tag))
+        sys.exit("report %d is %s, from before the runs at once, after some of them" % (n, tag))
     if b"Klaida: BASE/" in report and not re.search(b"\"" + tag + b"-x{%d}-" % length + tag + b"\"", report):
         sys.exit("report %d: the argument of %s is not whole" % (n, tag))
 
@@ -634,7 +641,7 @@ if tag_of(now[-1], len(now) - 1) != b"W1":
 
 fcntl.lockf(held, fcntl.LOCK_EX)
 began = time.time()
-run("error", "W2")  # returns while the lock is still held
+run("error", "W2", 60)  # returns while the lock is still held, after 10 seconds
 now = reports(bounded=False)
 if tag_of(now[-1], len(now) - 1) != b"W2":
     sys.exit("the report held up by the lock is not in the log")
