@@ -133,7 +133,9 @@ bool appendShared(const std::filesystem::path& path, std::string_view bytes) {
   Handle file(openLogFile(path.c_str()));
   if (!file.isOpen()) return false;
   // Under the lock no other report comes between this one's pieces or its
-  // trimming, and the end stays where it was found.
+  // trimming, and the end stays where it was found. Without it (a writer
+  // stopped with the lock held, 10 seconds waited) a report appended in the
+  // same instant could be overwritten: the handle writes where it stands.
   const bool locked = lockLog(file.get());
   std::uint64_t newest = 0;
   const bool written = seekLogEnd(file.get(), newest) && writeAll(file.get(), bytes);
