@@ -24,7 +24,8 @@ std::vector<std::wstring> commandArguments(std::wstring_view commandLine, Here h
 // a character the code page lacks becomes "?".
 std::string wideToCp1257(std::wstring_view text);
 
-// How wide texts appear in frames: as Windows-1257 texts. The wrappers hold
+// How wide texts appear in frames: as Windows-1257 texts, never masked (they
+// are the command line and paths, which the report shows anyway). The wrappers hold
 // the address of the text (std::wstring or std::wstring_view), so later changes
 // show; they exist because a frame finds the writer of a value through the
 // value's own namespace, and std's is closed to us.
@@ -37,7 +38,7 @@ struct Wide {
 template <class Text>
 void writeValueText(ValueTextWriter& out, const Wide<Text>& wide) {
   if (out.shallow()) return writeWideTextWithoutHeap(out, *wide.text);
-  writeValueText(out, wideToCp1257(*wide.text));
+  writeOwnText(out, wideToCp1257(*wide.text));
 }
 // A list of wide texts: {"a", "b"}.
 struct WideList {

@@ -60,6 +60,6 @@ const MessageFormat* findMessageFormat(std::string_view spelling) {
   return nullptr;
 }
 
-void writeValueText(ValueTextWriter& out, const MessageFormat& format) { writeValueText(out, format.name); }
+void writeValueText(ValueTextWriter& out, const MessageFormat& format) { writeOwnText(out, format.name); }
 
 }  // namespace pervedra

@@ -3,6 +3,7 @@
 
 #include "errors/frame.h"
 #include "errors/handler.h"
+#include "errors/log_bound.h"
 #include "errors/memory_reserve.h"
 #include "errors/raise.h"
 #include "errors/report.h"
@@ -20,9 +21,6 @@ const std::string* gSystemSection = nullptr;
 // building at any point, and its handler writes what is there.
 TextSink gCrashStack(gCrashReport, 0);
 
-constexpr std::string_view kSeparator =
-    "================================================================"
-    "================================================================";
 // Room after the stack for what closes a cut line ("...", line ends).
 constexpr std::size_t kCloseRoom = 16;
 constexpr ValueTextWriter::Limits kCrashLimits{4096, true};
@@ -36,7 +34,7 @@ void writeStackAndClose(native::CrashWrite write, std::string_view closing) {
   TextSink tail(gCrashReport + used, sizeof gCrashReport - used);
   tail.append(closing);
   tail.append(systemText());
-  tail.append(kSeparator);
+  tail.append(kReportSeparator);
   write(std::string_view(gCrashReport, used + tail.size()));
 }
 
@@ -51,7 +49,7 @@ void writeCrashReport(const native::CrashFacts& facts, native::CrashWrite write)
   // The head is in the log; the buffer takes the stack. A stack too deep for
   // what the system section and the separator leave (runaway recursion) is
   // cut, and its last line ended.
-  gCrashStack = TextSink(gCrashReport, sizeof gCrashReport - systemText().size() - kSeparator.size() - kCloseRoom);
+  gCrashStack = TextSink(gCrashReport, sizeof gCrashReport - systemText().size() - kReportSeparator.size() - kCloseRoom);
   writeReportStack(gCrashStack, kCrashLimits);
   writeStackAndClose(write, gCrashStack.full() ? "\r\n" : "");
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "errors/log_bound.h"
 #include "errors/memory_reserve.h"
 #include "errors/raise.h"
 #include "errors/report.h"
@@ -58,7 +59,7 @@ Value PRGERROR(const ErrorRecord& record) {
   std::string entry;
   try {
     entry = GETERRORDESC(record);
-    entry.append(128, '=');
+    entry += kReportSeparator;
   } catch (const std::exception&) {
     raiseNested(std::current_exception());
   }

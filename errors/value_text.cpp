@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "errors/masked_text.h"
 #include "value/codepage.h"
 
 namespace pervedra {
@@ -35,7 +36,18 @@ char* putPadded(char* at, long n, int width) {
   return at;
 }
 
-void writeEscaped(ValueTextWriter& out, std::string_view text) {
+// The characters of a text, or, `masked`, their shape: a byte at a time,
+// since the crash report has neither the heap nor, after a stack overflow,
+// room on the stack for a buffer.
+void putCharacters(ValueTextWriter& out, std::string_view text, bool masked) {
+  if (!masked) return out.append(text);
+  for (std::size_t i = 0; i < text.size() && !out.full(); ++i) {
+    const char shape = maskedByte(text[i]);
+    out.append(std::string_view(&shape, 1));
+  }
+}
+
+void writeEscaped(ValueTextWriter& out, std::string_view text, bool masked) {
   out.append("e\"");
   std::size_t plain = 0;
   for (std::size_t i = 0; i < text.size() && !out.full(); ++i) {
@@ -48,12 +60,34 @@ void writeEscaped(ValueTextWriter& out, std::string_view text) {
       case '\\': escape = "\\\\"; break;
       default: continue;
     }
-    out.append(text.substr(plain, i - plain));
+    putCharacters(out, text.substr(plain, i - plain), masked);
     out.append(escape);
     plain = i + 1;
   }
-  out.append(text.substr(plain));
+  putCharacters(out, text.substr(plain), masked);
   out.append("\"");
+}
+
+// Quoted by what the text holds. Masking keeps every byte that decides the
+// quotes and escapes, so a masked text is quoted as the text itself.
+void writeQuoted(ValueTextWriter& out, std::string_view text, bool masked) {
+  bool doubleQuote = false, apostrophe = false, bracket = false, control = false;
+  for (char c : text) {
+    switch (c) {
+      case '"': doubleQuote = true; break;
+      case '\'': apostrophe = true; break;
+      case ']': bracket = true; break;
+      case '\r':
+      case '\n':
+      case '\0': control = true; break;
+      default: break;
+    }
+  }
+  if (control || (doubleQuote && apostrophe && bracket)) return writeEscaped(out, text, masked);
+  const char* quotes = !doubleQuote ? "\"\"" : apostrophe ? "[]" : "''";
+  out.append(std::string_view(quotes, 1));
+  putCharacters(out, text, masked);
+  out.append(std::string_view(quotes + 1, 1));
 }
 
 }  // namespace
@@ -93,7 +127,7 @@ struct ValueTextWriter::Tracking {
 };
 
 ValueTextWriter::ValueTextWriter()
-    : out_(&ownSink_), limits_{std::numeric_limits<std::size_t>::max(), false}, start_(0), room_(limits_.bytes) {}
+    : out_(&ownSink_), limits_{std::numeric_limits<std::size_t>::max(), false, false}, start_(0), room_(limits_.bytes) {}
 
 ValueTextWriter::ValueTextWriter(TextSink& out, Limits limits)
     : out_(&out), limits_(limits), start_(out.size()), room_(limits.bytes) {}
@@ -153,30 +187,13 @@ void ValueTextWriter::at(std::size_t position) {
   if (tracking_) tracking_->next = static_cast<std::uint32_t>(position);
 }
 
-void writeValueText(ValueTextWriter& out, std::string_view text) {
-  bool doubleQuote = false, apostrophe = false, bracket = false, control = false;
-  for (char c : text) {
-    switch (c) {
-      case '"': doubleQuote = true; break;
-      case '\'': apostrophe = true; break;
-      case ']': bracket = true; break;
-      case '\r':
-      case '\n':
-      case '\0': control = true; break;
-      default: break;
-    }
-  }
-  if (control || (doubleQuote && apostrophe && bracket)) return writeEscaped(out, text);
-  const char* quotes = !doubleQuote ? "\"\"" : apostrophe ? "[]" : "''";
-  out.append(std::string_view(quotes, 1));
-  out.append(text);
-  out.append(std::string_view(quotes + 1, 1));
-}
+void writeValueText(ValueTextWriter& out, std::string_view text) { writeQuoted(out, text, out.masked()); }
+void writeOwnText(ValueTextWriter& out, std::string_view text) { writeQuoted(out, text, false); }
 
 void writeValueText(ValueTextWriter& out, const std::string& text) { writeValueText(out, std::string_view(text)); }
 void writeValueText(ValueTextWriter& out, const char* text) {
   if (!text) return out.append("NIL");
-  writeValueText(out, std::string_view(text));
+  writeOwnText(out, std::string_view(text));
 }
 
 void writeValueText(ValueTextWriter& out, bool logical) { out.append(logical ? ".T." : ".F."); }
@@ -284,7 +301,7 @@ void writeValueText(ValueTextWriter& out, const XmlNode& node) {
       if (out.full()) break;
       if (position) out.append(", ");
       out.at(++position);
-      writeValueText(out, pair.key);
+      writeOwnText(out, pair.key);  // an element's name, the program's own
       out.append("=>");
       writeValueText(out, pair.value);
     }
@@ -343,13 +360,13 @@ namespace {
 [[maybe_unused]] void writePath(ValueTextWriter& out, const std::wstring& native) {
   if (out.shallow()) return writeWideTextWithoutHeap(out, native);
   std::u16string_view wide(reinterpret_cast<const char16_t*>(native.data()), native.size());
-  writeValueText(out, utf16ToCp1257(wide));
+  writeOwnText(out, utf16ToCp1257(wide));
 }
 
 }  // namespace
 
 void writeUtf8Text(ValueTextWriter& out, std::string_view utf8) {
-  if (!out.shallow()) return writeValueText(out, utf8ToCp1257(utf8));
+  if (!out.shallow()) return writeOwnText(out, utf8ToCp1257(utf8));
   // No conversion that allocates in a crash report: one character at a time.
   char text[4096];
   std::size_t n = 0;
@@ -358,7 +375,7 @@ void writeUtf8Text(ValueTextWriter& out, std::string_view utf8) {
     const int byte = cp == kMalformedUtf8 ? -1 : codePointToCp1257(cp);
     text[n++] = byte < 0 ? '?' : static_cast<char>(byte);
   }
-  writeValueText(out, std::string_view(text, n));
+  writeOwnText(out, std::string_view(text, n));
 }
 
 void writeWideTextWithoutHeap(ValueTextWriter& out, std::wstring_view wide) {
@@ -373,7 +390,7 @@ void writeWideTextWithoutHeap(ValueTextWriter& out, std::wstring_view wide) {
     const int byte = codePointToCp1257(unit);
     text[n++] = byte < 0 ? '?' : static_cast<char>(byte);
   }
-  writeValueText(out, std::string_view(text, n));
+  writeOwnText(out, std::string_view(text, n));
 }
 
 void writeValueText(ValueTextWriter& out, const std::filesystem::path& path) { writePath(out, path.native()); }

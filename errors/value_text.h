@@ -17,6 +17,12 @@
 // where that container was written. A path lists the positions (from 1) of
 // the list element or node entry taken at each level; [] is the value itself,
 // so a list holding itself as its second element is REPEATS({1, NIL}; [2]=[]).
+//
+// A report masks the texts of values (errors/masked_text.h): "Jonas" is shown
+// as "Xxxxx", quoted as the text itself would be. Texts of the program's own
+// (names of elements, formats and routines, the findings' words) and the
+// paths and command-line arguments the user gave (which the report's
+// "EXE failas:" line shows anyway) are written as they are: writeOwnText.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,9 +50,12 @@ class ValueTextWriter {
     // Lists and nodes as "{...}" and "{=>...}" without their content (the
     // crash report, which must not use the heap to track containers).
     bool shallow = false;
+    // Texts as their shape alone: letters x and X, digits #.
+    bool masked = true;
   };
 
-  // A writer that keeps the text itself, without limit; text() returns it.
+  // A writer that keeps the text itself, without limit and unmasked; text()
+  // returns it.
   ValueTextWriter();
   // A writer that appends one value's text to `out`.
   explicit ValueTextWriter(TextSink& out, Limits limits);
@@ -63,6 +72,7 @@ class ValueTextWriter {
   // Whether the limit has been reached; nothing more is written.
   bool full() const { return cut_; }
   bool shallow() const { return limits_.shallow; }
+  bool masked() const { return limits_.masked; }
 
   // The value's text so far (the writer made without a sink).
   const std::string& text();
@@ -96,6 +106,10 @@ class ValueTextWriter {
 void writeValueText(ValueTextWriter& out, const Value& value);
 void writeValueText(ValueTextWriter& out, const std::string& text);
 void writeValueText(ValueTextWriter& out, std::string_view text);
+// A text of the program's own, or a path or argument the user gave: quoted
+// like any text, never masked.
+void writeOwnText(ValueTextWriter& out, std::string_view text);
+// A text the program spells out (a literal): its own, never masked.
 void writeValueText(ValueTextWriter& out, const char* text);
 void writeValueText(ValueTextWriter& out, bool logical);
 void writeValueText(ValueTextWriter& out, int number);
@@ -116,15 +130,15 @@ void writeValueText(ValueTextWriter& out, const Missing&);
 void writeValueText(ValueTextWriter& out, const std::vector<std::string>& texts);
 // A list of values (the arguments of an error).
 void writeValueText(ValueTextWriter& out, const std::vector<Value>& values);
-// A file path, as Windows-1257 text.
+// A file path, as Windows-1257 text, never masked.
 void writeValueText(ValueTextWriter& out, const std::filesystem::path& path);
 // UTF-8 text (a POSIX path, a finding of the bank check) as a Windows-1257
-// text, like the rest of the report: letters of the code page as they are,
+// text of the program's own (never masked), like the rest of the report: letters of the code page as they are,
 // "?" for the rest and for each malformed sequence. In a shallow (crash)
 // report without the heap, at most 4096 characters.
 void writeUtf8Text(ValueTextWriter& out, std::string_view utf8);
-// Wide text (UTF-16 on Windows) as a Windows-1257 text without the heap, for
-// the crash report, whose value writers must not allocate: letters of the
+// Wide text (UTF-16 on Windows: a path, the command line) as a Windows-1257
+// text of the program's own without the heap, for the crash report, whose value writers must not allocate: letters of the
 // code page as they are, "?" for the rest, at most 512 characters.
 void writeWideTextWithoutHeap(ValueTextWriter& out, std::wstring_view text);
 // A reference to a routine, as handed to a library routine that calls it: "@NAME()".

@@ -22,10 +22,15 @@ namespace {
 CrashReporter gReporter{};
 long gUtcOffset = 0;
 // 0 before a fault, 1 while its report is written, 2 once a second fault
-// (inside the report) is closing it, 3 once the report is written.
+// (inside the report) is closing it or the log is being trimmed after it, 3
+// once the report is written.
 volatile sig_atomic_t gEntered = 0;
 int gLog = -1;
 bool gLogFailed = false;  // a piece of the report could not be written
+// Whether the log's lock is held, and where the report begins.
+bool gLocked = false;
+std::uint64_t gNewest = 0;
+char gBoundBuffer[64 * 1024];
 alignas(16) char gSignalStack[128 * 1024];
 char gWhat[160];
 
@@ -74,6 +79,12 @@ void appendToLog(std::string_view piece) {
 // Closes the log, says on standard error what became of the report (never a
 // silent end, even where no message box can be shown), tells the user, ends.
 [[noreturn]] void finish(const char* outcome) {
+  if (gLog >= 0 && gLocked && !gLogFailed) {
+    // The report is whole in the log: a fault while the oldest are dropped
+    // just ends the process, the report kept.
+    gEntered = 2;
+    boundLog(gLog, gNewest, gBoundBuffer);
+  }
   if (gLog >= 0 && close(gLog) != 0) gLogFailed = true;
   const bool logged = gLog >= 0 && !gLogFailed;
   if (!logged) outcome = "; the report could not be written to Klaidos.log\n";
@@ -108,6 +119,8 @@ void onFault(int signal, siginfo_t* info, void*) {
   *at = '\0';
 
   gLog = openLogFile("Klaidos.log");
+  // Held until the process ends: no other report comes between the pieces.
+  gLocked = gLog >= 0 && lockLog(gLog) && logSize(gLog, gNewest);
   CrashFacts facts{localTimeNow(), signal, gWhat};
   gReporter.write(facts, &appendToLog);
   finish("; report appended to Klaidos.log\n");

@@ -18,10 +18,15 @@ namespace {
 CrashReporter gReporter{};
 LPTOP_LEVEL_EXCEPTION_FILTER gPrevious = nullptr;
 // 0 before a fault, 1 while its report is written, 2 once a second fault
-// (inside the report) is closing it, 3 once the report is written.
+// (inside the report) is closing it or the log is being trimmed after it, 3
+// once the report is written.
 volatile LONG gEntered = 0;
 HANDLE gLog = INVALID_HANDLE_VALUE;
 bool gLogFailed = false;  // a piece of the report could not be written
+// Whether the log's lock is held, and where the report begins.
+bool gLocked = false;
+std::uint64_t gNewest = 0;
+char gBoundBuffer[64 * 1024];
 char gWhat[160];
 std::uintptr_t gImageStart = 0, gImageEnd = 0;
 
@@ -58,6 +63,13 @@ void appendToLog(std::string_view piece) {
 
 // Closes the log, tells the user, ends the process.
 [[noreturn]] void finish() {
+  if (gLog != INVALID_HANDLE_VALUE && gLocked) {
+    // The report is whole in the log: a fault while the oldest are dropped
+    // just ends the process, the report kept.
+    InterlockedExchange(&gEntered, 2);
+    if (!gLogFailed) boundLog(gLog, gNewest, gBoundBuffer);
+    unlockLog(gLog);
+  }
   if (gLog != INVALID_HANDLE_VALUE && !CloseHandle(gLog)) gLogFailed = true;
   const bool logged = gLog != INVALID_HANDLE_VALUE && !gLogFailed;
   InterlockedExchange(&gEntered, 3);  // the report is written: a fault from here on just ends the process
@@ -99,6 +111,13 @@ void appendToLog(std::string_view piece) {
   // As openLogFile does, in this frame: after a stack overflow a call deeper
   // into the system would fault again.
   gLog = keepSafeLog(CreateFileW(L"Klaidos.log", kLogAccess, kLogSharing, nullptr, OPEN_ALWAYS, kLogFlags, nullptr));
+  // Held until the report is whole: no other report comes between its pieces.
+  gLocked = gLog != INVALID_HANDLE_VALUE && lockLog(gLog);
+  // Written where the handle stands: at the end, or not at all.
+  if (gLog != INVALID_HANDLE_VALUE && !seekLogEnd(gLog, gNewest)) {
+    CloseHandle(gLog);
+    gLog = INVALID_HANDLE_VALUE;
+  }
   gReporter.write(facts, &appendToLog);
   finish();
 }

@@ -12,6 +12,7 @@
 
 #include "platform/files_posix.h"
 #include "platform/native.h"
+#include "platform/stop_signals_posix.h"
 
 namespace pervedra::native {
 namespace {
@@ -38,6 +39,21 @@ class Descriptor {
 
  private:
   int fd_;
+};
+
+// The stop signals blocked on this thread for a scope.
+class StopsHeld {
+ public:
+  StopsHeld() {
+    const sigset_t stops = stopSignalSet();
+    ::pthread_sigmask(SIG_BLOCK, &stops, &before_);
+  }
+  ~StopsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  StopsHeld(const StopsHeld&) = delete;
+  StopsHeld& operator=(const StopsHeld&) = delete;
+
+ private:
+  sigset_t before_;
 };
 
 }  // namespace
@@ -102,7 +118,8 @@ bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) 
 int openLogFile(const char* path) {
   // O_NONBLOCK: a named pipe of that name does not hold the open up; it is
   // refused below like any file that is not regular.
-  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  // Read too: the oldest reports are moved away by reading what follows them.
+  const int fd = ::open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) return -1;
   struct stat info {};
   const bool safe = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
@@ -113,12 +130,22 @@ int openLogFile(const char* path) {
 }
 
 bool appendShared(const std::filesystem::path& path, std::string_view bytes) {
-  // O_APPEND puts every write at the end of the file as it is then, so
-  // reports of two processes never overwrite each other; one write call
-  // keeps each report in one piece.
+  // A stop from outside waits until the report is in and the log within its
+  // bound: cut while the reports are moved, it would leave half of one.
+  const StopsHeld stops;
   Descriptor file(openLogFile(path.c_str()));
   if (file.get() < 0) return false;
-  bool written = writeAll(file.get(), bytes);
+  // Under the lock no other report comes between this one's pieces or its
+  // trimming. O_APPEND puts every write at the end of the file as it is
+  // then, so that a report appended without the lock (a writer stopped with
+  // it held) overwrites none.
+  std::uint64_t newest = 0;
+  const bool locked = lockLog(file.get()) && logSize(file.get(), newest);
+  const bool written = writeAll(file.get(), bytes);
+  if (written && locked) {
+    char buffer[16 * 1024];
+    boundLog(file.get(), newest, buffer);
+  }
   return file.close() && written;
 }
 

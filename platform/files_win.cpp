@@ -130,12 +130,20 @@ HANDLE openLogFile(const wchar_t* path) {
 }
 
 bool appendShared(const std::filesystem::path& path, std::string_view bytes) {
-  // FILE_APPEND_DATA alone puts every write at the end of the file as it is
-  // then, so reports of two processes never overwrite each other; one write
-  // call keeps each report in one piece.
   Handle file(openLogFile(path.c_str()));
   if (!file.isOpen()) return false;
-  bool written = writeAll(file.get(), bytes);
+  // Under the lock no other report comes between this one's pieces or its
+  // trimming, and the end stays where it was found. Without it (a writer
+  // stopped with the lock held, 10 seconds waited) a report appended in the
+  // same instant could be overwritten: the handle writes where it stands.
+  const bool locked = lockLog(file.get());
+  std::uint64_t newest = 0;
+  const bool written = seekLogEnd(file.get(), newest) && writeAll(file.get(), bytes);
+  if (written && locked) {
+    char buffer[16 * 1024];
+    boundLog(file.get(), newest, buffer);
+  }
+  if (locked) unlockLog(file.get());
   return file.close() && written;
 }
 

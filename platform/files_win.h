@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,11 +34,31 @@ std::wstring longPathForm(const std::wstring& full);
 HANDLE openLogFile(const wchar_t* path);
 // The open itself and the check after it, for the crash handler, which does
 // them in its own frame: after a stack overflow there is no room for another.
-inline constexpr DWORD kLogAccess = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES;
+// Read and written where it stands too: the oldest reports are moved away.
+inline constexpr DWORD kLogAccess = FILE_READ_DATA | FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_READ_ATTRIBUTES;
 inline constexpr DWORD kLogSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 inline constexpr DWORD kLogFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
 // Closes `log` unless it is safe to write; returns what is left open.
 HANDLE keepSafeLog(HANDLE log);
+
+// The log's lock and bound (log_lock_win.cpp), taken in this order by every
+// writer of a report, so that reports never meet and the oldest can be moved
+// away whole. Kernel calls only: the crash handler takes them too.
+//
+// Locks the whole log for this handle alone; waits for another writer's
+// report at most kLogLockWaitSeconds; false when the lock was not had (a
+// writer stopped with the lock held: the report is then appended without it,
+// and the log is not trimmed).
+bool lockLog(HANDLE log);
+void unlockLog(HANDLE log);
+inline constexpr int kLogLockWaitSeconds = 10;
+// Moves the handle to the log's end, where the writes that follow append,
+// and gives that place: where a report appended now begins.
+bool seekLogEnd(HANDLE log, std::uint64_t& end);
+// After a report appended at `newest`: drops the oldest reports, each whole,
+// until the log is within kLogLimit (errors/log_bound.h). `buffer` carries
+// the bytes moved. The lock must be held.
+bool boundLog(HANDLE log, std::uint64_t newest, std::span<char> buffer);
 // Whether the file could be deleted now: no other program holds it open
 // without sharing deletion.
 bool canDelete(const std::filesystem::path& path);

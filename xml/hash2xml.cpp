@@ -23,7 +23,7 @@ struct OptionalText {
 
 void writeValueText(ValueTextWriter& writer, const OptionalText& text) {
   if (text.given)
-    writeValueText(writer, text.text);
+    writeOwnText(writer, text.text);  // the program's own names
   else
     writeValueText(writer, kMissing);
 }

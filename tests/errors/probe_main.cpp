@@ -48,6 +48,13 @@ struct Spoiled {
 };
 void writeValueText(ValueTextWriter& out, const Spoiled& spoiled) { writeValueText(out, *spoiled.text); }
 
+// MAIN's arguments as the programs show theirs: the command line as it was
+// given, which the report's "EXE failas:" line shows anyway, unmasked.
+struct CommandArgument {
+  const std::string* text;
+};
+void writeValueText(ValueTextWriter& out, const CommandArgument& argument) { writeOwnText(out, *argument.text); }
+
 namespace {
 
 // The error message on standard error, as pervedra-cli shows it.
@@ -140,7 +147,8 @@ int convert(const std::string& mode, const std::string& text, Here here = Here::
 }
 
 int MAIN(const std::string& mode, const std::string& text) {
-  Frame frame(Here::current(), "MAIN", {mode, text});
+  const CommandArgument shownMode{&mode}, shownText{&text};
+  Frame frame(Here::current(), "MAIN", {shownMode, shownText});
   return convert(mode, text);
 }
 

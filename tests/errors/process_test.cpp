@@ -135,14 +135,15 @@ TEST(Process, ReportedErrorGoesToTheLog) {
   EXPECT_EQ(log.find(kSeparator), log.size() - kSeparator.size()) << "one report";
   EXPECT_TRUE(std::regex_search(log, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\r\n\r\n)")));
   EXPECT_NE(log.find("\r\nKlaida: BASE/EG_ARG(1) 1081\r\nApra\xF0ymas: Argument error\r\nOperacija: +\r\n"
-                     "Argumentai:\r\n    1: \"abc\"\r\n    2: NIL\r\n\r\nStekas: \r\n"),
+                     "Argumentai:\r\n    1: \"xxx\"\r\n    2: NIL\r\n\r\nStekas: \r\n"),
             std::string::npos)
       << log;
-  // From the failing routine out to MAIN, each with its arguments.
+  // From the failing routine out to MAIN, each with its arguments: texts by
+  // their shape, the command line as it was given.
   std::vector<std::string> stack = stackOf(log);
   ASSERT_EQ(stack.size(), 3u) << log;
-  EXPECT_EQ(stack[0], "FAILING(" + probeLine("probe:error") + ") (\"error\"), 0");
-  EXPECT_TRUE(std::regex_match(stack[1], std::regex(R"(CONVERT\(\d+\) \("error", "C:\\x.mokesis"\), 12)"))) << stack[1];
+  EXPECT_EQ(stack[0], "FAILING(" + probeLine("probe:error") + ") (\"xxxxx\"), 0");
+  EXPECT_TRUE(std::regex_match(stack[1], std::regex(R"(CONVERT\(\d+\) \("xxxxx", "X:\\x.xxxxxxx"\), 12)"))) << stack[1];
   EXPECT_TRUE(std::regex_match(stack[2], std::regex(R"(MAIN\(\d+\) \("error", "C:\\x.mokesis"\))"))) << stack[2];
   // The system section: the command line as Windows would show it.
   EXPECT_NE(log.find("\r\nEXE failas:  \"" + kProbe.string() + "\" error C:\\x.mokesis\r\nVersijos:\r\n  OS: "),
@@ -183,13 +184,13 @@ TEST(Process, EscapedFailuresAreReported) {
     std::string innermost;
   } cases[] = {
       {"segv", "Klaida: CRASH/(0) 11\r\nApra\xF0ymas: SIGSEGV: invalid memory access at 0x10\r\n\r\n",
-       "FAILING(" + probeLine("probe:segv") + ") (\"segv\"), 0"},
+       "FAILING(" + probeLine("probe:segv") + ") (\"xxxx\"), 0"},
       {"throw", "Klaida: CPP/EG_ARG(1) 0\r\nApra\xF0ymas: probe failure\r\nOperacija: throw\r\n\r\n",
-       "FAILING(" + probeLine("probe:frame") + ") (\"throw\"), 0"},
+       "FAILING(" + probeLine("probe:frame") + ") (\"xxxxx\"), 0"},
       {"oom", "Klaida: CPP/EG_MEM(11) 0\r\nApra\xF0ymas: Memory low\r\nOperacija: throw\r\n\r\n",
-       "FAILING(" + probeLine("probe:frame") + ") (\"oom\"), 0"},
+       "FAILING(" + probeLine("probe:frame") + ") (\"xxx\"), 0"},
       {"abort", "Klaida: CRASH/(0) 6\r\nApra\xF0ymas: SIGABRT: abort\r\n\r\n",
-       "FAILING(" + probeLine("probe:frame") + ") (\"abort\"), 0"},
+       "FAILING(" + probeLine("probe:frame") + ") (\"xxxxx\"), 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -250,8 +251,8 @@ TEST(Process, SecondFaultInTheCrashReportKeepsWhatWasBuilt) {
   // cut; nothing of the routines further out.
   std::vector<std::string> stack = stackOf(log);
   ASSERT_EQ(stack.size(), 2u) << log;
-  EXPECT_EQ(stack[0], "FAILING(" + probeLine("probe:segv") + ") (\"spoiled\"), 0");
-  EXPECT_TRUE(std::regex_match(stack[1], std::regex(R"(CONVERT\(\d+\) \("spoiled", "text"\), 4, \.\.\.)"))) << stack[1];
+  EXPECT_EQ(stack[0], "FAILING(" + probeLine("probe:segv") + ") (\"xxxxxxx\"), 0");
+  EXPECT_TRUE(std::regex_match(stack[1], std::regex(R"(CONVERT\(\d+\) \("xxxxxxx", "xxxx"\), 4, \.\.\.)"))) << stack[1];
   EXPECT_TRUE(std::regex_search(log, std::regex("\\.\\.\\.\r\n\r\nEXE failas:  [^\r\n]+\r\nVersijos:\r\n")));
   EXPECT_TRUE(std::regex_search(log, std::regex("\r\nVartotojas: [^\r\n]*\r\n\r\n={128}$")));
   EXPECT_EQ(log.find(kSeparator), log.size() - kSeparator.size()) << "one report";
@@ -407,8 +408,9 @@ TEST(Process, ReportOfAVeryLongLineIsQuick) {
 }
 
 // The report shows the payment file by its size and the payment in progress
-// in full: of a 2,000-payment file the log holds no other payment's name.
-TEST(Process, ReportHoldsNoOtherPayment) {
+// by its shape: of a 2,000-payment file the log names no payee, account,
+// code or purpose, in the handler's report and the crash report alike.
+TEST(Process, ReportHoldsNoPaymentData) {
   std::string file;
   for (int i = 1; i <= 2000; ++i) {
     char name[16];
@@ -418,12 +420,14 @@ TEST(Process, ReportHoldsNoOtherPayment) {
   }
   const struct {
     const char* failAt;
-    std::set<std::string> names;  // the payees that the log may name
+    bool lineInProgress;  // whether a payment line is shown, masked
   } cases[] = {
-      {"GRPHDRNODE", {}},
-      {"SEPATXT", {"Gavejas0001"}},
-      {"SEPATXT:segv", {"Gavejas0001"}},
+      {"GRPHDRNODE", false},
+      {"SEPATXT", true},
+      {"SEPATXT:segv", true},
   };
+  const std::string payment[] = {"Gavejas", "LT121000011101001000", "UAB Bandymas", "123456789", "HABALT22",
+                                 "LT601010012345678901", "38703181745", "Mokejimas", "\"P-1\""};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failAt);
     Folder folder;
@@ -433,11 +437,13 @@ TEST(Process, ReportHoldsNoOtherPayment) {
     std::string log = readFile(folder.log());
     const std::string summary = "<payment file: 2000 payment lines, " + std::to_string(file.size()) + " bytes>";
     EXPECT_NE(log.find(summary), std::string::npos) << log.substr(0, 3000);
-    std::set<std::string> named;
-    const std::regex payee("Gavejas\\d{4}");
-    for (std::sregex_iterator it(log.begin(), log.end(), payee), end; it != end; ++it)
-      named.insert(it->str());
-    EXPECT_EQ(named, c.names);
+    for (const std::string& data : payment) EXPECT_EQ(log.find(data), std::string::npos) << data << " in\n" << log;
+    // The line in progress as its shape: each field's letters, digits and signs where they stood.
+    const std::string shape = "{\"X-#\", \"\", \"########\", \"\", \"XX##################\", \"XXX Xxxxxxxx\", "
+                              "\"#########\", \"XXXXXX##\"";
+    EXPECT_EQ(log.find(shape) != std::string::npos, c.lineInProgress) << log;
+    EXPECT_EQ(log.find("\"Xxxxxxx####\"") != std::string::npos, c.lineInProgress) << log;
+    EXPECT_NE(log.find("\"a.mokesis\""), std::string::npos) << "the path as it was given";
   }
 }
 

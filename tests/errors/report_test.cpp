@@ -1,7 +1,9 @@
 // The report, byte for byte, for fixed records, clock and system values, and
-// a stack of frames made by the small routines below.
+// a stack of frames made by the small routines below: the texts of values
+// masked ("abc" as "xxx"), the names of elements and the paths as they are.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "errors/frame.h"
@@ -55,13 +57,13 @@ TEST(Report, WholeReportByteForByte) {
       "Operacija: +\r\n"
       "OS klaida: -5\r\n"
       "Argumentai:\r\n"
-      "    1: \"abc\"\r\n"
+      "    1: \"xxx\"\r\n"
       "    2: NIL\r\n"
       "\r\n"
       "Stekas: \r\n"
-      "    SEPATXT(" + line(gReportLine) + ")                ()" + ", \"AB/\"\r\n"
+      "    SEPATXT(" + line(gReportLine) + ")                ()" + ", \"XX/\"\r\n"
       "    A_ROUTINE_WITH_A_NAME_LONGER_THAN_THE_COLUMN(" + line(gCallInnerLine) + ") (0d20261214)\r\n"
-      "    CONVERT_PAYMENT_BLOCKS(" + line(gCallLongLine) + ") ([it's \"x\"], {1, NIL}), {\"Ccy\"=>\"EUR\"}\r\n"
+      "    CONVERT_PAYMENT_BLOCKS(" + line(gCallLongLine) + ") ([xx'x \"x\"], {1, NIL}), {\"Ccy\"=>\"XXX\"}\r\n"
       "    DIALOGFUNC(" + line(gCallConvertLine) + ")             (273)\r\n"
       "    DIALOGBOX(0)                (@DIALOGFUNC(), <pointer>)\r\n"
       "    MAIN(" + line(gCallDialogLine) + ")                   (\"C:\\mokesis\\birzelis.mokesis\"), .F., 5\r\n"
@@ -194,7 +196,7 @@ void dialogBox(Here here = Here::current()) {
 
 void runMain(const ErrorRecord& record) {
   gRecord = &record;
-  const std::string path = "C:\\mokesis\\birzelis.mokesis";
+  const std::filesystem::path path = "C:\\mokesis\\birzelis.mokesis";
   const bool done = false;
   const int count = 5;
   Frame frame(Here::current(), "MAIN", {path}, {done, count});

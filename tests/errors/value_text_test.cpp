@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <functional>
 
+#include "errors/masked_text.h"
 #include "errors/value_text.h"
 
 namespace pervedra {
@@ -170,12 +173,81 @@ TEST(ValueText, ShallowLimitsWriteNoContainerContent) {
   TextSink sink(buffer, sizeof buffer);
   const Value values[] = {makeList(), makeList({"a"s}), makeNode(), makeNode({{"k", "v"s}}), number("1.50"), "t"s};
   for (const Value& v : values) {
-    ValueTextWriter writer(sink, ValueTextWriter::Limits{4096, true});
+    ValueTextWriter writer(sink, ValueTextWriter::Limits{4096, true, false});
     writeValueText(writer, v);
     writer.finish();
     sink.append(' ');
   }
   EXPECT_EQ(sink.text(), "{} {...} {=>} {=>...} 1.50 \"t\" ");
+}
+
+TEST(MaskedText, EachByteByItsKind) {
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    std::string text, masked;
+  } cases[] = {
+      {"IBAN", "LT12 7300 0100 0000 0001", "XX## #### #### #### ####"},
+      {"personal code", "39001010000", "###########"},
+      {"name and company", "UAB \"\xD0iaur\xEB\" ir Ona", "XXX \"Xxxxxx\" xx Xxx"},
+      {"Lithuanian letters by case", "\xC0\xC8\xC6\xCB\xC1\xD0\xD8\xDB\xDE \xE0\xE8\xE6\xEB\xE1\xF0\xF8\xFB\xFE",
+       "XXXXXXXXX xxxxxxxxx"},
+      {"other letters of the code page", "\xA8\xAA\xAF\xD3\xDC \xB8\xBA\xBF\xDF\xF3\xFC", "XXXXX xxxxxx"},
+      {"signs of the code page stay", "\x80\x84\x93\x96\xA7\xB0\xD7\xF7\xFF", "\x80\x84\x93\x96\xA7\xB0\xD7\xF7\xFF"},
+      {"what quoting looks at stays", "\"'[]\\\r\n\0\t"s, "\"'[]\\\r\n\0\t"s},
+      {"amount and date texts", "1234.50 2026-12-15", "####.## ####-##-##"},
+      {"punctuation", " /-?:().,'+", " /-?:().,'+"},
+  };
+  for (const auto& c : cases) {
+    std::string masked;
+    for (char byte : c.text) masked += maskedByte(byte);
+    EXPECT_EQ(masked, c.masked) << c.what;
+  }
+}
+
+// A report's writer masks every text of a value but the program's own, keeps
+// its quotes and escapes, and its length; the crash report's writer too.
+TEST(ValueText, ReportMasksTextsKeepingTheirShape) {
+  using namespace std::string_literals;
+  const NodeRef node = makeNode({{"Nm", "Jonas"s}, {"Ccy", "EUR"s}});
+  const std::vector<std::string> line = {"DOC1", "LT12 7300", ""};
+  const std::filesystem::path path = "C:\\mok\xC4\x97jimai\\a.mokesis";
+  const struct {
+    const char* what;
+    std::function<void(ValueTextWriter&)> write;
+    std::string_view expected;
+  } cases[] = {
+      {"plain text", [](ValueTextWriter& w) { writeValueText(w, "Jonas Petraitis"s); }, "\"Xxxxx Xxxxxxxxx\""},
+      {"both quotes: brackets", [](ValueTextWriter& w) { writeValueText(w, "it's \"x\""s); }, "[xx'x \"x\"]"},
+      {"escaped form", [](ValueTextWriter& w) { writeValueText(w, "Ona\n\\7"s); }, "e\"Xxx\\n\\\\#\""},
+      {"node: names kept, texts masked", [&](ValueTextWriter& w) { writeValueText(w, node); },
+       "{\"Nm\"=>\"Xxxxx\", \"Ccy\"=>\"XXX\"}"},
+      {"payment line's fields", [&](ValueTextWriter& w) { writeValueText(w, line); }, "{\"XXX#\", \"XX## ####\", \"\"}"},
+      {"numbers and dates stay", [](ValueTextWriter& w) { writeValueText(w, Value(Date{2026, 12, 15})); }, "0d20261215"},
+      {"a path stays", [&](ValueTextWriter& w) { writeValueText(w, path); }, "\"C:\\mok\xEBjimai\\a.mokesis\""},
+      {"a literal stays", [](ValueTextWriter& w) { writeValueText(w, "salaries"); }, "\"salaries\""},
+      {"own text stays", [](ValueTextWriter& w) { writeOwnText(w, "pain.001.001.03"); }, "\"pain.001.001.03\""},
+  };
+  for (const auto& c : cases) {
+    for (const bool shallow : {false, true}) {
+      std::string out;
+      TextSink sink(out);
+      ValueTextWriter writer(sink, ValueTextWriter::Limits{4096, shallow});
+      c.write(writer);
+      writer.finish();
+      if (shallow && std::string_view(c.what).starts_with("node")) continue;  // shown as {=>...}
+      EXPECT_EQ(out, c.expected) << c.what << (shallow ? " (crash report)" : "");
+    }
+  }
+  // Unmasked where a text is wanted whole (tests, helpers).
+  EXPECT_EQ(valueText("Jonas"s), "\"Jonas\"");
+  // Cut at the limit like the text itself.
+  std::string out;
+  TextSink sink(out);
+  ValueTextWriter writer(sink, ValueTextWriter::Limits{6, false});
+  writeValueText(writer, "LT1273000"s);
+  writer.finish();
+  EXPECT_EQ(out, "\"XX###...");
 }
 
 TEST(ValueText, FixedSinkKeepsWhatFits) {

@@ -412,8 +412,10 @@ concurrent_log() {
   [ -n "$probe" ] || fail "no probe program given"
   cp "$probe" "$work/probe"
   local rounds=4 each=8 long
-  # A long argument makes each report tens of KB, far beyond a pipe's atomic size.
-  long=$(head -c 40000 /dev/zero | tr '\0' 'x')
+  # A long argument makes each report tens of KB, far beyond a pipe's atomic
+  # size, and the 32 reports together still within the log's bound of 1 MiB,
+  # so that every one stays (bounded_log: reports at once beyond the bound).
+  long=$(head -c 9000 /dev/zero | tr '\0' 'x')
   for ((r = 0; r < rounds; r++)); do
     local pids=()
     for ((i = 0; i < each; i++)); do
@@ -450,9 +452,9 @@ for n, report in enumerate(reports):
     if len(tags) != 1:
         sys.exit('report %d mixes the texts of %s' % (n, sorted(tags)))
     tag = tags.pop()
-    if not re.search(rb'"' + tag + rb'-x{40000}-' + tag + rb'"', text):
+    if not re.search(rb'"' + tag + rb'-x{9000}-' + tag + rb'"', text):
         sys.exit('report %d: the argument of %s is not whole' % (n, tag))
-    if any(len(run) != 40000 for run in re.findall(rb'x{100,}', text)):
+    if any(len(run) != 9000 for run in re.findall(rb'x{100,}', text)):
         sys.exit('report %d holds a piece of another' % n)
     seen.add(tag)
 if len(seen) != expected:
@@ -618,6 +620,200 @@ for stop in (None, signal.SIGTERM):
         process.send_signal(stop)
     err = process.communicate(timeout=60)[1]
     check_report(what, process, err, [b"    MEMOWRIT("])
+PY
+}
+
+# Klaidos.log kept within its bound of 1 MiB, checked by the Python helpers
+# below: after every run the log is whole reports only (time stamp, one
+# "Klaida:" line, the system section, the separator after a line end), each
+# of one process (the tag of the argument "TAG-xxx...-TAG" given to the
+# probe, shown as MAIN's argument, never mixed with another's), and at most
+# the bound. PERVEDRA_RUNNER names the emulator that runs the probe (Wine).
+log_bound_py='
+import os, re, signal, subprocess, sys, time
+LIMIT = 1 << 20
+MARK = b"\r\n" + b"=" * 128
+
+probe, folder, runner, length = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+log_path = os.path.join(folder, "Klaidos.log")
+
+def start(mode, tag):
+    command = ([runner] if runner else []) + [probe, mode, "%s-%s-%s" % (tag, "x" * length, tag)]
+    return subprocess.Popen(command, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+def run(mode, tag, seconds=300):
+    code = start(mode, tag).wait(timeout=seconds)
+    if code != 1:
+        sys.exit("%s (%s) ended with %s, expected 1" % (tag, mode, code))
+
+def tag_of(report, n):
+    tags = set(re.findall(rb"((?:[A-Z]+\d+)+)-x", report))
+    if len(tags) != 1:
+        sys.exit("report %d mixes the texts of %s" % (n, sorted(tags)))
+    return tags.pop()
+
+# The reports of the log, each checked whole; with `bounded`, the log within its bound.
+def reports(bounded=True):
+    log = open(log_path, "rb").read()
+    if bounded and len(log) > LIMIT:
+        sys.exit("the log holds %d bytes, more than %d" % (len(log), LIMIT))
+    if not log.endswith(MARK):
+        sys.exit("the log does not end with a whole report: %r" % log[-300:])
+    parts = [part + MARK for part in log[:-len(MARK)].split(MARK)]
+    for n, report in enumerate(parts):
+        if not re.match(rb"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\r\n\r\nKlaida: ", report):
+            sys.exit("report %d does not begin as a report: %r" % (n, report[:200]))
+        if report.count(b"\r\nKlaida: ") != 1 or not re.search(rb"\r\nVartotojas: [^\r\n]*\r\n\r\n=+$", report):
+            sys.exit("report %d is not one whole report: %r" % (n, report[-300:]))
+        tag_of(report, n)
+    return parts
+
+# A log near its bound, of reports as an older run left them: 400 of 2,600 bytes.
+def old_reports():
+    made = []
+    for i in range(400):
+        head = b"2026-01-01 00:00:00.000\r\n\r\nKlaida: BASE/EG_ARG(1) 1081\r\nArgumentai:\r\n    1: \"OLD%d-" % i
+        tail = (b"-OLD%d\"\r\n\r\nStekas: \r\n\r\nEXE failas:  old\r\nVersijos:\r\n  OS: \r\nKompiuteris: \r\n"
+                b"Vartotojas: old\r\n\r\n" % i) + b"=" * 128
+        made.append(head + b"x" * (2600 - len(head) - len(tail)) + tail)
+    open(log_path, "wb").write(b"".join(made))
+    return made
+'
+
+# Many failures into one folder, one after another and eight at a time,
+# error reports and crash reports: the log never passes its bound, its
+# reports stay whole and unmixed, and after each run it holds exactly the
+# newest reports that fit (the oldest dropped whole), the newest last.
+bounded_log() {
+  [ -n "$probe" ] || fail "no probe program given"
+  local copy runner=${PERVEDRA_RUNNER:-} long=40000
+  copy="$work/$(basename "$probe")"
+  cp "$probe" "$copy"
+  # A Windows command line holds at most 32,767 characters.
+  [ -z "$runner" ] || long=12000
+  python3 - "$copy" "$dir" "$runner" "$long" <<PY || fail "Klaidos.log was not kept whole within its bound"
+$log_bound_py
+history = old_reports()
+
+# One after another: exactly the newest reports that fit, the newest whole
+# even when it alone would not fit beside any other.
+def newest_that_fit():
+    kept, size = [], 0
+    for report in reversed(history):
+        if kept and size + len(report) > LIMIT:
+            break
+        kept.insert(0, report)
+        size += len(report)
+    return kept
+
+for n, mode in enumerate(["error", "segv", "error", "segv", "error", "error"]):
+    tag = "S%d" % n
+    run(mode, tag)
+    now = reports()
+    if tag_of(now[-1], len(now) - 1) != tag.encode():
+        sys.exit("after %s the newest report is %s" % (tag, tag_of(now[-1], len(now) - 1)))
+    history.append(now[-1])
+    expected = newest_that_fit()
+    if now != expected:
+        sys.exit("after %s: %d reports from %s, expected the newest %d that fit, from %s" % (
+            tag, len(now), tag_of(now[0], 0), len(expected), tag_of(expected[0], 0)))
+
+# Eight at a time, each trimming while others wait to append.
+launched = set()
+for round in range(3):
+    processes = []
+    for i in range(8):
+        tag = "R%dP%d" % (round, i)
+        processes.append((tag, start("segv" if i < 2 else "error", tag)))
+        launched.add(tag.encode())
+    for tag, process in processes:
+        code = process.wait(timeout=300)
+        if code != 1:
+            sys.exit("%s ended with %s, expected 1" % (tag, code))
+now = reports()
+largest = max(len(report) for report in history + now)
+if len(b"".join(now)) + largest <= LIMIT:
+    sys.exit("the log holds %d bytes: an older report was dropped that would have fit" % len(b"".join(now)))
+# First the newest of the reports from before, as they were, then those of
+# the runs at once, whole.
+before = 0
+while before < len(now) and tag_of(now[before], before) not in launched:
+    before += 1
+if before and now[:before] != history[-before:]:
+    sys.exit("the %d reports kept from before the runs at once are not the newest of them, as they were" % before)
+for n, report in enumerate(now[before:], before):
+    tag = tag_of(report, n)
+    if tag not in launched:
+        sys.exit("report %d is %s, from before the runs at once, after some of them" % (n, tag))
+    if b"Klaida: BASE/" in report and not re.search(b"\"" + tag + b"-x{%d}-" % length + tag + b"\"", report):
+        sys.exit("report %d: the argument of %s is not whole" % (n, tag))
+
+run("error", "LAST1")
+now = reports()
+if tag_of(now[-1], len(now) - 1) != b"LAST1":
+    sys.exit("the last run's report is not the newest in the log")
+PY
+}
+
+# A stop from outside while a report waits for the log's lock, or trims the
+# log, takes effect once the report is whole and the log within its bound; a
+# writer that keeps the lock (stopped, hung) holds a report up for 10 seconds
+# at most, and it is then appended whole, the log trimmed by the next.
+log_lock_wait() {
+  [ -n "$probe" ] || fail "no probe program given"
+  cp "$probe" "$work/probe"
+  python3 - "$work/probe" "$dir" "" 40000 <<PY || fail "the log's lock did not hold a report whole"
+$log_bound_py
+import fcntl
+old_reports()
+
+def has_log_open(process):
+    descriptors = "/proc/%d/fd" % process.pid
+    for fd in os.listdir(descriptors):
+        try:
+            if os.readlink(os.path.join(descriptors, fd)).endswith("/Klaidos.log"):
+                return True
+        except OSError:
+            pass
+    return False
+
+def wait_until_log_open(process, what):
+    deadline = time.time() + 60
+    while not has_log_open(process):
+        if process.poll() is not None:
+            sys.exit("%s ended with %s before it opened the log" % (what, process.returncode))
+        if time.time() > deadline:
+            sys.exit("%s never opened the log" % what)
+        time.sleep(0.01)
+
+held = open(log_path, "r+b")
+fcntl.lockf(held, fcntl.LOCK_EX)
+waiting = start("error", "W1")
+wait_until_log_open(waiting, "W1")
+waiting.send_signal(signal.SIGTERM)
+time.sleep(0.3)
+if waiting.poll() is not None:
+    sys.exit("a stop ended the report waiting for the lock: %s" % waiting.returncode)
+fcntl.lockf(held, fcntl.LOCK_UN)
+code = waiting.wait(timeout=60)
+if code not in (1, -signal.SIGTERM):
+    sys.exit("W1 ended with %s" % code)
+now = reports()
+if tag_of(now[-1], len(now) - 1) != b"W1":
+    sys.exit("the stopped report is not in the log")
+
+fcntl.lockf(held, fcntl.LOCK_EX)
+began = time.time()
+run("error", "W2", 60)  # returns while the lock is still held, after 10 seconds
+now = reports(bounded=False)
+if tag_of(now[-1], len(now) - 1) != b"W2":
+    sys.exit("the report held up by the lock is not in the log")
+fcntl.lockf(held, fcntl.LOCK_UN)
+run("error", "W3")
+now = reports()
+if tag_of(now[-1], len(now) - 1) != b"W3":
+    sys.exit("the next report is not in the log")
 PY
 }
 

@@ -903,12 +903,13 @@ void failure(const Setup& setup, const std::string& failAt, bool longLine) {
     for (const std::string& line : stack) messageBox = messageBox || line.starts_with("    MESSAGEBOX(0)");
     check(messageBox, "the warning box's loop shows as MESSAGEBOX with line 0");
   }
-  // The report names no payee but the one of the payment in progress, if
-  // any: the whole file shows as its size. It is sent by e-mail.
+  // The report names no payee, not even the one of the payment in progress
+  // (its texts show by their shape alone): the whole file shows as its size.
+  // It is sent by e-mail.
   if (!nested) {
     int named = 0;
     for (const char* payee : {"Jonas Jonaitis", "UAB Rytas"}) named += report.find(payee) != std::string::npos;
-    check(named <= (routine == "GRPHDRNODE" ? 0 : 1), "no other payment's data is in the report");
+    check(named == 0, "no payment's data is in the report");
     if (routine == "GRPHDRNODE")
       check(report.find("<payment file: 2 payment lines, ") != std::string::npos, "the payment file shows as its size");
   }
