@@ -72,18 +72,25 @@ std::vector<std::wstring> markers(const std::wstring& folder, const std::vector<
   return found;
 }
 
+void clearMarkers(const std::wstring& folder, const std::vector<std::wstring>& dlls) {
+  for (const auto& name : dlls) DeleteFileW((folder + L"\\" + name + L".loaded").c_str());
+}
+
+// No marker in `folder`; those found are reported and cleared, so that the
+// next program's check is its own.
 void noneLoaded(const std::wstring& folder, const std::vector<std::wstring>& dlls, const std::string& what) {
   const std::vector<std::wstring> loaded = markers(folder, dlls);
   if (check(loaded.empty(), what + ": no planted DLL is loaded")) return;
   for (const auto& marker : loaded) std::printf("      loaded %s\n", utf8(marker).c_str());
+  clearMarkers(folder, dlls);
 }
 
 // The user's folder: the payment file and the planted DLLs, no markers.
 std::wstring plant(const Setup& setup, const std::vector<std::wstring>& dlls) {
   const std::wstring folder = setup.work + L"\\Atsisi\u0173sti failai";
   makeFolders(folder);
+  clearMarkers(folder, dlls);
   for (const auto& name : dlls) {
-    DeleteFileW((folder + L"\\" + name + L".loaded").c_str());
     check(CopyFileW(setup.planted.c_str(), (folder + L"\\" + name).c_str(), FALSE), "planted " + utf8(name));
   }
   check(CopyFileW((setup.fixtures + L"\\birzelis.mokesis").c_str(), (folder + L"\\birzelis.mokesis").c_str(), FALSE),
@@ -111,7 +118,7 @@ void control(const std::wstring& folder, const std::vector<std::wstring>& dlls, 
   const auto loaded = markers(folder, dlls);
   check(loaded.size() == dlls.size(), "control: it loads every planted DLL (" + std::to_string(loaded.size()) +
                                           " of " + std::to_string(dlls.size()) + ")");
-  for (const auto& name : dlls) DeleteFileW((folder + L"\\" + name + L".loaded").c_str());
+  clearMarkers(folder, dlls);
 }
 
 // A dialog box of `program` other than `except`, waited for.
