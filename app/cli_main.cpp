@@ -22,6 +22,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/library_search_win.h"
 #endif
 
 #include "convert/finding_text.h"
@@ -323,7 +325,10 @@ int run(int argc, Char** argv) {
 
 #ifdef _WIN32
 // wmain: the arguments arrive as UTF-16, so any file name reaches the file system unchanged.
-int wmain(int argc, wchar_t** argv) { return pervedra::run(argc, argv); }
+int wmain(int argc, wchar_t** argv) {
+  pervedra::native::loadLibrariesFromSystemFolderOnly();
+  return pervedra::run(argc, argv);
+}
 #else
 int main(int argc, char** argv) { return pervedra::run(argc, argv); }
 #endif

@@ -8,6 +8,7 @@
 #include "app/win_dialog.h"
 #include "errors/frame.h"
 #include "errors/handler.h"
+#include "platform/library_search_win.h"
 #include "resources/resource_ids.h"
 
 namespace pervedra {
@@ -43,6 +44,7 @@ int MAIN(Here here = Here::current()) {
 }  // namespace pervedra
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  pervedra::native::loadLibrariesFromSystemFolderOnly();
   // The process-wide error handler, before the first routine of the program.
   pervedra::ERRORSYS();
   return pervedra::MAIN();

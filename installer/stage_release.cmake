@@ -1,7 +1,7 @@
 # Run by cpack for each package (CPACK_PRE_BUILD_SCRIPTS), on the staged
 # files, before they are packed: signs the programs when the distributor gives
-# a certificate, and for the installer writes release.nsh, which installs and
-# removes the staged files by name, in a fixed order (makensis's own `File /r`
+# a certificate, and for the installer writes release.nsh, which installs the
+# staged files by name, in a fixed order (makensis's own `File /r`
 # takes them in the file system's listing order, which differs between
 # machines).
 
@@ -36,14 +36,12 @@ endif()
 
 if(CPACK_GENERATOR STREQUAL "NSIS")
   set(script "; Written by stage_release.cmake for this package run.\n")
+  # InstallProgramFile (NSIS.template.in) writes a file only where no file of
+  # the user's has its name, and records what it wrote.
   string(APPEND script "!macro InstallProgramFiles\n")
   foreach(name IN LISTS staged)
     string(REPLACE "$" "$$" path "${CPACK_TEMPORARY_DIRECTORY}/${name}")
-    string(APPEND script "  File \"${path}\"\n")
-  endforeach()
-  string(APPEND script "!macroend\n!macro RemoveProgramFiles\n")
-  foreach(name IN LISTS staged)
-    string(APPEND script "  Delete \"\$INSTDIR\\${name}\"\n")
+    string(APPEND script "  !insertmacro InstallProgramFile \"${name}\" \"${path}\"\n")
   endforeach()
   string(APPEND script "!macroend\n")
   if(DEFINED ENV{PERVEDRA_SIGN_PKCS12})

@@ -21,6 +21,13 @@ foreach(line ${imports})
   message(STATUS "imports ${dll}")
 endforeach()
 
+# Each program restricts its DLL search to the system folder as it starts
+# (platform/library_search_win.h); planted_dll_test.cpp shows the effect for
+# pervedra.exe, which has a thread to probe, and this holds both to the call.
+if(NOT dump MATCHES "SetDefaultDllDirectories")
+  message(FATAL_ERROR "${EXE} does not call SetDefaultDllDirectories: DLLs by name would come from its own and the current folder")
+endif()
+
 # objdump lists the resource directory: "Type: 24" would be a manifest.
 if(NOT dump MATCHES "Resource Directory")
   message(FATAL_ERROR "no resource directory found")

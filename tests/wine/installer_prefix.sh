@@ -12,6 +12,11 @@ shift 2
 rm -rf "$folder"
 mkdir -p "$folder/wineprefix"
 export WINEPREFIX=$folder/wineprefix
+# A home of its own: a new prefix links the user's Documents and Desktop to
+# the Linux home's, and the tests install into them.
+export HOME=$folder/home
+unset XDG_CONFIG_HOME XDG_DOCUMENTS_DIR XDG_DESKTOP_DIR
+mkdir -p "$HOME"
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko prompts; and winemenubuilder off, so that the installer's
 # shortcuts and file type stay in the prefix, out of the Linux desktop.

@@ -44,6 +44,9 @@ struct Setup {
   std::wstring installer, program, fixtures, work;
 };
 
+// Files of the user's in a folder, by name, with their contents.
+using Files = std::map<std::wstring, std::string>;
+
 std::wstring knownFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
   SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
@@ -168,7 +171,14 @@ std::optional<Shortcut> readShortcut(const std::wstring& path) {
     if (SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
       wchar_t buffer[MAX_PATH] = {};
       Shortcut shortcut;
-      link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
+      // The target as the shell resolves it, from the item list: Wine's
+      // GetPath gives its letters outside the ANSI code page as their base
+      // letters.
+      PIDLIST_ABSOLUTE item = nullptr;
+      if (SUCCEEDED(link->GetIDList(&item)) && item) {
+        SHGetPathFromIDListW(item, buffer);
+        CoTaskMemFree(item);
+      }
       shortcut.target = buffer;
       buffer[0] = 0;
       link->GetArguments(buffer, MAX_PATH);
@@ -236,19 +246,48 @@ void uninstall(const std::string& when) {
 
 // ---- What an installation must look like.
 
+// The names that `userFiles` take in their folder itself (a file in a
+// subfolder: the subfolder's), sorted, once each.
+std::vector<std::wstring> topNames(const Files& userFiles) {
+  std::vector<std::wstring> names;
+  for (const auto& [name, bytes] : userFiles) names.push_back(name.substr(0, name.find(L'\\')));
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+// `userFiles` are in `folder` as the user left them.
+void checkUserFiles(const std::wstring& folder, const Files& userFiles, const std::string& when) {
+  for (const auto& [name, bytes] : userFiles) {
+    std::string kept;
+    check(readFile(folder + L"\\" + name, kept) && kept == bytes, when + ": " + utf8(name) + " is kept as it was");
+  }
+}
+
 // Everything the installer writes, for an installation in `folder`;
 // `extension` is what HKCU\Software\Classes\.mokesis must hold beside its
-// OpenWithProgids key.
-void checkInstalled(const Setup& setup, const std::wstring& folder, const Values& extension, const std::string& when) {
+// OpenWithProgids key. `userFiles` were in the folder before: they stay as
+// they were, also where one has the name of a file that Pervedra brings.
+void checkInstalled(const Setup& setup, const std::wstring& folder, const Values& extension, const std::string& when,
+                    const Files& userFiles = {}) {
   const std::wstring exe = folder + L"\\pervedra.exe";
-  checkNames(listFolder(folder), kInstalledFiles,
-             when + ": the folder holds the programs, guide, example, uninstaller");
+  std::vector<std::wstring> expected = topNames(userFiles);
+  expected.insert(expected.end(), kInstalledFiles.begin(), kInstalledFiles.end());
+  std::sort(expected.begin(), expected.end());
+  expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+  checkNames(listFolder(folder), expected,
+             when + ": the folder holds the programs, guide, example, uninstaller and the user's files");
+  checkUserFiles(folder, userFiles, when);
   std::string installed, built;
   check(readFile(exe, installed) && readFile(setup.program, built) && installed == built,
         when + ": the installed pervedra.exe is the one built");
 
-  checkNames(listFolder(startMenu(), L"Pervedra*"), {kGuideShortcut, kShortcut},
-             when + ": the Start menu holds the two shortcuts, once each");
+  // The guide's shortcut opens the installed guide only, never a file of the
+  // user's of that name.
+  const bool ownGuide = !userFiles.contains(L"NAUDOJIMAS.txt");
+  checkNames(listFolder(startMenu(), L"Pervedra*"),
+             ownGuide ? std::vector<std::wstring>{kGuideShortcut, kShortcut} : std::vector<std::wstring>{kShortcut},
+             when + ": the Start menu holds the shortcuts, once each");
   if (auto shortcut = readShortcut(startMenu() + L"\\" + kShortcut);
       check(shortcut.has_value(), when + ": Pervedra.lnk reads")) {
     checkEqual(shortcut->target, exe, when + ": Pervedra.lnk starts pervedra.exe");
@@ -258,7 +297,7 @@ void checkInstalled(const Setup& setup, const std::wstring& folder, const Values
     checkEqual(shortcut->folder, folder, when + ": it starts in the program's folder");
   }
   if (auto guide = readShortcut(startMenu() + L"\\" + kGuideShortcut);
-      check(guide.has_value(), when + ": the guide's shortcut reads")) {
+      ownGuide && check(guide.has_value(), when + ": the guide's shortcut reads")) {
     checkEqual(guide->target, folder + L"\\NAUDOJIMAS.txt", when + ": the guide's shortcut opens NAUDOJIMAS.txt");
   }
 
@@ -270,9 +309,10 @@ void checkInstalled(const Setup& setup, const std::wstring& folder, const Values
   checkKey(HKEY_CURRENT_USER, kExtensionKey + L"\\OpenWithProgids", {{kProgId, kNoData}}, when);
 
   // EstimatedSize is the programs' size in KB: between the files without the
-  // uninstaller and all of them, each rounded up.
+  // uninstaller and all of them, each rounded up (where no file of the
+  // user's stands in for one of them).
   DWORD withoutUninstaller = 0, all = 0;
-  for (const auto& name : kInstalledFiles) {
+  for (const auto& name : userFiles.empty() ? kInstalledFiles : std::vector<std::wstring>{}) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     GetFileAttributesExW((folder + L"\\" + name).c_str(), GetFileExInfoStandard, &data);
     const DWORD kb = (data.nFileSizeLow + 1023) / 1024;
@@ -283,7 +323,8 @@ void checkInstalled(const Setup& setup, const std::wstring& folder, const Values
   if (auto size = entry.find(L"EstimatedSize");
       check(size != entry.end() && size->second.type == REG_DWORD, when + ": the uninstall entry has EstimatedSize")) {
     const DWORD kb = std::stoul(size->second.data);
-    if (!check(kb + 2 >= withoutUninstaller && kb <= all + 2, when + ": EstimatedSize is the programs' size in KB")) {
+    if (all != 0 &&
+        !check(kb + 2 >= withoutUninstaller && kb <= all + 2, when + ": EstimatedSize is the programs' size in KB")) {
       std::printf("      got %lu KB, files %lu KB without the uninstaller, %lu KB with it\n",
                   static_cast<unsigned long>(kb), static_cast<unsigned long>(withoutUninstaller),
                   static_cast<unsigned long>(all));
@@ -322,23 +363,50 @@ void checkInstalled(const Setup& setup, const std::wstring& folder, const Values
   check(entries == 1, when + ": one uninstall entry names Pervedra");
 }
 
+// Every key, value name and text value under `root`\`path` that names
+// Pervedra, as "key: name = data" lines.
+void findPervedra(HKEY root, const std::wstring& path, std::vector<std::wstring>& found) {
+  const auto mentions = [](std::wstring text) {
+    std::transform(text.begin(), text.end(), text.begin(), ::towlower);
+    return text.find(L"pervedra") != std::wstring::npos || text.find(L".mokesis") != std::wstring::npos;
+  };
+  if (mentions(path)) {
+    found.push_back(path);
+    return;
+  }
+  if (const auto values = readKey(root, path)) {
+    for (const auto& [name, value] : *values) {
+      if (mentions(name) || mentions(value.data)) found.push_back(path + L": " + name + L" = " + value.data);
+    }
+  }
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  std::vector<std::wstring> children;
+  wchar_t name[256];
+  for (DWORD index = 0;; ++index) {
+    DWORD length = std::size(name);
+    if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    children.emplace_back(name, length);
+  }
+  RegCloseKey(key);
+  for (const auto& child : children) findPervedra(root, path.empty() ? child : path + L"\\" + child, found);
+}
+
 // After the uninstaller: nothing of the installation is left. `userFiles`
-// (in the folder) stay with their contents, and with them the folder;
+// (in the folder) stay with their contents, and with them the folder, which
+// also stays when `folderWasThere` (the installer did not make it);
 // `extension` is what must be left of HKCU\Software\Classes\.mokesis (none:
 // the key is gone).
-void checkRemoved(const std::wstring& folder, const std::map<std::wstring, std::string>& userFiles,
-                  const std::optional<Values>& extension, const std::string& when) {
-  std::vector<std::wstring> expected;
-  for (const auto& [name, bytes] : userFiles) expected.push_back(name);
-  if (expected.empty()) {
+void checkRemoved(const std::wstring& folder, const Files& userFiles, const std::optional<Values>& extension,
+                  const std::string& when, bool folderWasThere = false) {
+  const std::vector<std::wstring> expected = topNames(userFiles);
+  if (expected.empty() && !folderWasThere) {
     check(!exists(folder), when + ": the empty program folder is gone");
   } else {
+    check(exists(folder), when + ": the folder stays");
     checkNames(listFolder(folder), expected, when + ": the folder keeps the user's files alone");
   }
-  for (const auto& [name, bytes] : userFiles) {
-    std::string kept;
-    check(readFile(folder + L"\\" + name, kept) && kept == bytes, when + ": " + utf8(name) + " is kept as it was");
-  }
+  checkUserFiles(folder, userFiles, when);
   checkNames(listFolder(startMenu(), L"Pervedra*"), {}, when + ": the shortcuts are gone");
   check(!keyExists(HKEY_CURRENT_USER, kProgIdKey), when + ": Pervedra.Mokesis is gone");
   if (extension) {
@@ -350,6 +418,15 @@ void checkRemoved(const std::wstring& folder, const std::map<std::wstring, std::
   }
   check(!keyExists(HKEY_CURRENT_USER, kUninstallKey), when + ": the uninstall entry is gone");
   check(!keyExists(HKEY_CURRENT_USER, kSettingsKey), when + ": the stored format choice is gone");
+  // Nothing else either, wherever it might be: another program's default
+  // for payment files aside, no key, value or text of the user's registry
+  // names Pervedra.
+  std::vector<std::wstring> left;
+  findPervedra(HKEY_CURRENT_USER, L"", left);
+  if (extension) std::erase_if(left, [](const std::wstring& line) { return line.starts_with(kExtensionKey); });
+  if (!check(left.empty(), when + ": the user's registry holds nothing of Pervedra")) {
+    for (const auto& line : left) std::printf("      %s\n", utf8(line).c_str());
+  }
 }
 
 // Opens `file` as a double-click in Explorer does, and checks that the
@@ -457,7 +534,7 @@ void silent(const Setup& setup) {
   check(!exists(defaultFolder()), "the former folder is gone");
 
   // What the user made there, and the stored format choice.
-  const std::map<std::wstring, std::string> userFiles = {
+  const Files userFiles = {
       {L"Klaidos.log", "Klaida\r\n"},
       {L"birzelis.xml", "<?xml version=\"1.0\"?><Document/>"},
       {L"mano.mokesis", "1\t2\r\n"},
@@ -468,9 +545,131 @@ void silent(const Setup& setup) {
   checkRemoved(moved, userFiles, std::nullopt, "removed");
 }
 
+// The payment file that the installer brings, converted by the installed
+// pervedra-cli.exe where it lies, as a user would: the user's own XML file.
+std::string convertExample(const std::wstring& folder, const std::string& when) {
+  Program cli(folder + L"\\pervedra-cli.exe", L"birzelis.mokesis", folder);
+  const long code = cli.waitExit(60000);
+  check(code == 0 || code == 4, when + ": the installed pervedra-cli.exe converts the example");
+  std::string xml;
+  check(readFile(folder + L"\\birzelis.xml", xml) && xml.find("<Document") != std::string::npos,
+        when + ": into birzelis.xml beside it");
+  return xml;
+}
+
+// Folders the user chooses with /D=, each in a new Wine prefix: installed
+// into, installed into again, into another folder, removed. Only the
+// installer's own files are ever replaced or removed, never a file of the
+// user's of the same name, nor the folder while it holds anything else or
+// when the installer did not make it.
+
+// A folder that holds the user's files, two of them under the names of
+// the example and the guide, one in a subfolder; and first also one under
+// the name of the program, as an unpacked release archive would leave it.
+void folderWithFiles(const Setup& setup) {
+  const std::wstring folder = L"C:\\Duomenys", other = L"C:\\Kitur\\Pervedra";
+  const Files userFiles = {
+      {L"birzelis.mokesis", "mano mok\xebjimai\r\n"},
+      {L"NAUDOJIMAS.txt", "mano pastabos\r\n"},
+      {L"s\u0105skaitos.csv", "1;2\r\n"},
+      {L"Archyvas\\senas.mokesis", "1\t2\r\n"},
+  };
+  makeFolders(folder + L"\\Archyvas");
+  for (const auto& [name, bytes] : userFiles) writeFile(folder + L"\\" + name, bytes);
+
+  // Another program's pervedra.exe: the installation gives up at once.
+  writeFile(folder + L"\\pervedra.exe", "MZ kito");
+  check(runInstaller(setup, L"/S /D=" + folder) == 2,
+        "a folder holding another pervedra.exe: setup.exe /S gives up with exit code 2");
+  checkNames(listFolder(folder), {L"Archyvas", L"NAUDOJIMAS.txt", L"birzelis.mokesis", L"pervedra.exe", L"s\u0105skaitos.csv"},
+             "refused: the folder is as it was");
+  checkUserFiles(folder, {{L"pervedra.exe", "MZ kito"}}, "refused");
+  check(!keyExists(HKEY_CURRENT_USER, kUninstallKey) && !keyExists(HKEY_CURRENT_USER, kSettingsKey),
+        "refused: nothing is registered");
+  DeleteFileW((folder + L"\\pervedra.exe").c_str());
+
+  const Values ours = {{L"", textValue(kProgId)}};
+  check(runInstaller(setup, L"/S /D=" + folder) == 0, "setup.exe /S /D=a folder of the user's ends with exit code 0");
+  checkInstalled(setup, folder, ours, "into a folder of the user's", userFiles);
+  check(runInstaller(setup, L"/S /D=" + folder) == 0, "installed again into it: exit code 0");
+  checkInstalled(setup, folder, ours, "installed again into a folder of the user's", userFiles);
+
+  // Moved to another folder: only the installer's files leave this one.
+  check(runInstaller(setup, L"/S /D=" + other) == 0, "moved to another folder: exit code 0");
+  checkInstalled(setup, other, ours, "moved from a folder of the user's");
+  checkNames(listFolder(folder), {L"Archyvas", L"NAUDOJIMAS.txt", L"birzelis.mokesis", L"s\u0105skaitos.csv"},
+             "moved: the user's folder keeps the user's files alone");
+  checkUserFiles(folder, userFiles, "moved");
+  uninstall("removed after the move");
+  checkRemoved(other, {}, std::nullopt, "removed after the move");
+
+  check(runInstaller(setup, L"/S /D=" + folder) == 0, "installed into the user's folder once more: exit code 0");
+  uninstall("removed from the user's folder");
+  checkRemoved(folder, userFiles, std::nullopt, "removed from the user's folder", true);
+}
+
+// The user's Documents folder itself, empty: the installation, the user's
+// conversion and Klaidos.log there, and a second installation after the
+// user's files are gone; the folder stays after every removal.
+void documents(const Setup& setup) {
+  const std::wstring folder = knownFolder(CSIDL_PERSONAL);
+  check(!folder.empty() && exists(folder), "the user has a Documents folder");
+  checkNames(listFolder(folder), {}, "which is empty in a new prefix");
+
+  const Values ours = {{L"", textValue(kProgId)}};
+  check(runInstaller(setup, L"/S /D=" + folder) == 0, "setup.exe /S /D=Documents ends with exit code 0");
+  checkInstalled(setup, folder, ours, "into Documents");
+  Files userFiles = {{L"birzelis.xml", convertExample(folder, "in Documents")}, {L"Klaidos.log", "Klaida\r\n"}};
+  writeFile(folder + L"\\Klaidos.log", userFiles[L"Klaidos.log"]);
+  check(runInstaller(setup, L"/S /D=" + folder) == 0, "installed again into Documents: exit code 0");
+  checkInstalled(setup, folder, ours, "installed again into Documents", userFiles);
+  uninstall("removed from Documents");
+  checkRemoved(folder, userFiles, std::nullopt, "removed from Documents", true);
+
+  for (const auto& [name, bytes] : userFiles) DeleteFileW((folder + L"\\" + name).c_str());
+  check(runInstaller(setup, L"/S /D=" + folder) == 0, "installed into the empty Documents: exit code 0");
+  uninstall("removed from the empty Documents");
+  checkRemoved(folder, {}, std::nullopt, "removed from the empty Documents", true);
+}
+
+// A new folder with spaces and Lithuanian letters in its path: the user
+// edits the example and converts it there, and moves the installation to
+// another such folder. The edited example is never overwritten or removed.
+void lithuanianFolder(const Setup& setup) {
+  const std::wstring folder = L"C:\\Mano programos\\\u0104\u017Euolo mok\u0117jimai \u010C\u0118\u012E\u0160\u0172\u016A\u017D";
+  const std::wstring other = setup.work + L"\\Kitas aplankas \u0117\u0119\u012F\\Pervedra";
+  const Values ours = {{L"", textValue(kProgId)}};
+  check(runInstaller(setup, L"/S /D=" + folder) == 0, "setup.exe /S /D=a Lithuanian folder ends with exit code 0");
+  checkInstalled(setup, folder, ours, "into a Lithuanian folder");
+
+  std::string example;
+  check(readFile(folder + L"\\birzelis.mokesis", example), "the example reads");
+  Files userFiles = {{L"birzelis.xml", convertExample(folder, "in the Lithuanian folder")},
+                     {L"Klaidos.log", "Klaida\r\n"},
+                     {L"birzelis.mokesis", example + "\r\n"}};
+  writeFile(folder + L"\\Klaidos.log", userFiles[L"Klaidos.log"]);
+  writeFile(folder + L"\\birzelis.mokesis", userFiles[L"birzelis.mokesis"]);  // edited by the user
+
+  check(runInstaller(setup, L"/S /D=" + folder) == 0, "installed again into it: exit code 0");
+  checkInstalled(setup, folder, ours, "installed again over the edited example", userFiles);
+
+  check(runInstaller(setup, L"/S /D=" + other) == 0, "moved to another Lithuanian folder: exit code 0");
+  checkInstalled(setup, other, ours, "moved");
+  checkNames(listFolder(folder), {L"Klaidos.log", L"birzelis.mokesis", L"birzelis.xml"},
+             "moved: the former folder keeps the user's files alone");
+  checkUserFiles(folder, userFiles, "moved");
+
+  uninstall("removed");
+  checkRemoved(other, {}, std::nullopt, "removed");
+  checkNames(listFolder(folder), {L"Klaidos.log", L"birzelis.mokesis", L"birzelis.xml"},
+             "removed: the former folder keeps the user's files");
+  checkUserFiles(folder, userFiles, "removed");
+}
+
 // Payment files opened by another program for this user, or for the whole
 // machine: the installer only adds itself under "Open with", the uninstaller
-// leaves the other program's default. /D= chooses the folder.
+// leaves the other program's default, also one that another program set
+// after the installation. /D= chooses the folder.
 void existingDefault(const Setup& setup) {
   const std::wstring other = L"Apskaita.Mokesis";
   struct Case {
@@ -478,17 +677,21 @@ void existingDefault(const Setup& setup) {
     HKEY root;
     Values userExtension;  // HKCU\Software\Classes\.mokesis while installed
     std::optional<Values> userExtensionAfter;
+    bool takenAfterInstallation = false;
   };
   const Case cases[] = {
       {"the user's default", HKEY_CURRENT_USER, {{L"", textValue(other)}}, Values{{L"", textValue(other)}}},
       {"the machine's default", HKEY_LOCAL_MACHINE, {}, std::nullopt},
+      {"the user's default taken over after the installation", HKEY_CURRENT_USER, {{L"", textValue(kProgId)}},
+       Values{{L"", textValue(other)}}, true},
   };
   for (const auto& c : cases) {
     const std::string when = c.name;
-    setText(c.root, kExtensionKey, L"", other);
+    if (!c.takenAfterInstallation) setText(c.root, kExtensionKey, L"", other);
     const std::wstring folder = setup.work + L"\\Programos aplankas";
     check(runInstaller(setup, L"/S /D=" + folder) == 0, when + ": setup.exe /S /D= ends with exit code 0");
     checkInstalled(setup, folder, c.userExtension, when);
+    if (c.takenAfterInstallation) setText(c.root, kExtensionKey, L"", other);
     if (c.root == HKEY_LOCAL_MACHINE) checkKey(HKEY_LOCAL_MACHINE, kExtensionKey, {{L"", textValue(other)}}, when);
     uninstall(when);
     checkRemoved(folder, {}, c.userExtensionAfter, when + ", removed");
@@ -611,5 +814,8 @@ int main(int argc, char** argv) {
                                   {"silent", [&] { silent(setup); }},
                                   {"existing-default", [&] { existingDefault(setup); }},
                                   {"pages", [&] { pages(setup); }},
+                                  {"folder-with-files", [&] { folderWithFiles(setup); }},
+                                  {"documents", [&] { documents(setup); }},
+                                  {"lithuanian-folder", [&] { lithuanianFolder(setup); }},
                               });
 }
