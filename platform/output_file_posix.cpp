@@ -248,12 +248,14 @@ class PosixOutputFile final : public OutputFile {
     status_ = status;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (temporary_.empty()) return;
-    // Deleted before it is forgotten: a stop in between deletes it again,
-    // which does no harm, rather than not at all.
-    ::unlink(temporary_.c_str());
-    releasePendingFile();
-    temporary_.clear();
+    if (!temporary_.empty()) {
+      // Deleted before it is forgotten: a stop in between deletes it again,
+      // which does no harm, rather than not at all.
+      ::unlink(temporary_.c_str());
+      releasePendingFile();
+      temporary_.clear();
+    }
+    // Unlocked only once deleted.
     if (lockHolder_ >= 0) ::close(lockHolder_);
     lockHolder_ = -1;
   }
