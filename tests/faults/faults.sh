@@ -549,8 +549,9 @@ PY
 namespace_writer_py='
 import fcntl, glob, os, subprocess, sys, time
 
-def start_writer(cli, lib, folder, control, pause):
+def start_writer(cli, lib, folder, control, pause, named=False):
     env = dict(os.environ, LD_PRELOAD=lib, PERVEDRA_PAUSE_BEFORE=pause, PERVEDRA_PAUSE_DIR=control,
+               PERVEDRA_NO_UNNAMED_FILES="1" if named else "0",
                ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
     return subprocess.Popen(["unshare", "-p", "-f", "--mount-proc", "sh", "-c", ": & : & : & wait; \"$0\" a.mokesis; exit $?",
                              cli], cwd=folder, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -578,7 +579,9 @@ def converted(done):
 # second conversion started meanwhile in a PID namespace of its own (where
 # the first one's process id names nothing) must leave the file alone, and
 # the first must end converted with its whole document. Between close and
-# rename the file must still be locked.
+# rename the file must still be locked. On a file system that cannot make a
+# file without a name (NFS), the file is there unlocked for a moment before
+# its lock: a run of another namespace leaves it all the same, as it is new.
 namespace_gaps() {
   need_pid_namespaces
   need_pause_lib
@@ -588,18 +591,19 @@ namespace_gaps() {
 $namespace_writer_py
 $whole_document_py
 cli, lib, folder, work = sys.argv[1:]
-for pause in ("flock", "rename"):
-    control = os.path.join(work, "control-" + pause)
+for pause, named in (("flock", False), ("rename", False), ("flock", True)):
+    what = "before the lock, made with its name" if named else "before the lock" if pause == "flock" else "before the rename"
+    control = os.path.join(work, "control-%s-%s" % (pause, named))
     os.mkdir(control)
     for name in ("a.xml", "b.xml"):
         if os.path.exists(os.path.join(folder, name)):
             os.unlink(os.path.join(folder, name))
-    writer = start_writer(cli, lib, folder, control, pause)
-    wait_paused(writer, control, pause)
+    writer = start_writer(cli, lib, folder, control, pause, named)
+    wait_paused(writer, control, what)
     pending = temporary_files(folder)
+    if (named or pause == "rename") and len(pending) != 1:
+        sys.exit("%s: %s, expected one temporary file" % (what, pending))
     if pause == "rename":
-        if len(pending) != 1:
-            sys.exit("before the rename: %s, expected one temporary file" % pending)
         with open(pending[0], "rb") as held:
             try:
                 fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
@@ -609,17 +613,17 @@ for pause in ("flock", "rename"):
     other = subprocess.run(["unshare", "-p", "-f", "--mount-proc", cli, "b.mokesis"], cwd=folder,
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
     if not converted(other):
-        sys.exit("%s: the second conversion failed: %s %s" % (pause, other.returncode, other.stderr))
+        sys.exit("%s: the second conversion failed: %s %s" % (what, other.returncode, other.stderr))
     if temporary_files(folder) != pending:
-        sys.exit("%s: the second conversion took %s" % (pause, sorted(set(pending) - set(temporary_files(folder)))))
+        sys.exit("%s: the second conversion took %s" % (what, sorted(set(pending) - set(temporary_files(folder)))))
     open(os.path.join(control, "resume"), "w").close()
     out, err = writer.communicate(timeout=120)
     if writer.returncode not in (0, 3) or b"Sukurtas" not in out:
-        sys.exit("%s: the first conversion failed: %s %s" % (pause, writer.returncode, err.decode(errors="replace")))
+        sys.exit("%s: the first conversion failed: %s %s" % (what, writer.returncode, err.decode(errors="replace")))
     check_whole(os.path.join(folder, "a.xml"), 5)
     check_whole(os.path.join(folder, "b.xml"), 3)
     if temporary_files(folder):
-        sys.exit("%s: left %s" % (pause, temporary_files(folder)))
+        sys.exit("%s: left %s" % (what, temporary_files(folder)))
 PY
 }
 

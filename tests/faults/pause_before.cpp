@@ -7,11 +7,15 @@
 //   PERVEDRA_PAUSE_DIR=FOLDER            FOLDER/paused is created on arrival;
 //                                        the call goes on once FOLDER/resume
 //                                        exists (or after two minutes)
+//   PERVEDRA_NO_UNNAMED_FILES=1          open() refuses O_TMPFILE, as a file
+//                                        system without it does (NFS)
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -47,4 +51,44 @@ extern "C" int flock(int fd, int operation) {
   pauseIfAsked("flock");
   static const auto real = next<int (*)(int, int)>("flock");
   return real(fd, operation);
+}
+
+namespace {
+
+// Whether an open() with `flags` is one the file system is said not to know.
+bool refusedAsUnknown(int flags) {
+#ifdef O_TMPFILE
+  const char* refuse = std::getenv("PERVEDRA_NO_UNNAMED_FILES");
+  if (refuse && std::strcmp(refuse, "1") == 0 && (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return true;
+  }
+#endif
+  return false;
+}
+
+template <class Open>
+int openWith(const char* name, const char* path, int flags, std::va_list mode) {
+  static const auto real = next<Open>(name);
+  if (refusedAsUnknown(flags)) return -1;
+  // The mode is there when a file may be made.
+  return real(path, flags, (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(mode, mode_t) : mode_t{0});
+}
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  std::va_list mode;
+  va_start(mode, flags);
+  const int fd = openWith<int (*)(const char*, int, ...)>("open", path, flags, mode);
+  va_end(mode);
+  return fd;
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+  std::va_list mode;
+  va_start(mode, flags);
+  const int fd = openWith<int (*)(const char*, int, ...)>("open64", path, flags, mode);
+  va_end(mode);
+  return fd;
 }
