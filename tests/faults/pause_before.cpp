@@ -67,28 +67,18 @@ bool refusedAsUnknown(int flags) {
   return false;
 }
 
-template <class Open>
-int openWith(const char* name, const char* path, int flags, std::va_list mode) {
-  static const auto real = next<Open>(name);
-  if (refusedAsUnknown(flags)) return -1;
-  // The mode is there when a file may be made.
-  return real(path, flags, (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(mode, mode_t) : mode_t{0});
-}
-
 }  // namespace
 
 extern "C" int open(const char* path, int flags, ...) {
-  std::va_list mode;
-  va_start(mode, flags);
-  const int fd = openWith<int (*)(const char*, int, ...)>("open", path, flags, mode);
-  va_end(mode);
-  return fd;
-}
-
-extern "C" int open64(const char* path, int flags, ...) {
-  std::va_list mode;
-  va_start(mode, flags);
-  const int fd = openWith<int (*)(const char*, int, ...)>("open64", path, flags, mode);
-  va_end(mode);
-  return fd;
+  static const auto real = next<int (*)(const char*, int, ...)>("open");
+  if (refusedAsUnknown(flags)) return -1;
+  // The mode is there when a file may be made.
+  mode_t mode = 0;
+  if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+    std::va_list rest;
+    va_start(rest, flags);
+    mode = va_arg(rest, mode_t);
+    va_end(rest);
+  }
+  return real(path, flags, mode);
 }
