@@ -90,7 +90,7 @@ class WinOutputFile final : public OutputFile {
     OwnerOnly ownerOnly;
     TemporaryFileStep step;
     for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
-      temporary_ = folder / temporaryFileName(L'~', GetCurrentProcessId(), ++counter);
+      temporary_ = folder / temporaryFileName(L'~', processSpace(), GetCurrentProcessId(), ++counter);
       file_ = CreateFileW(temporary_.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, ownerOnly.attributes(), CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file_ == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
@@ -123,6 +123,11 @@ class WinOutputFile final : public OutputFile {
   WriteStatus commit() override {
     if (status_ != WriteStatus::Written) return status_;
     TemporaryFileStep step;
+    // From this close to the replace no handle keeps the file from another
+    // run's cleanup: the replace opens it sharing nothing, so none may stay
+    // open. That run leaves it all the same: on this machine it finds this
+    // process running, and one elsewhere (a network share) leaves a file
+    // modified within the last day (isAbandoned).
     bool complete = FlushFileBuffers(file_) != 0;
     complete = CloseHandle(file_) != 0 && complete;
     file_ = INVALID_HANDLE_VALUE;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Faults from outside, driven through the real pervedra-cli:
 #
-#   faults.sh CASE CLI [PROBE [FAULT_CLI [WRITE_FAULTS]]]
+#   faults.sh CASE CLI [PROBE [FAULT_CLI [WRITE_FAULTS [PAUSE_LIB]]]]
 #
 # CASE is one of the functions below. Each sets up a folder, breaks something
 # the way the world breaks it (rights, a full disk, a file size limit, an
@@ -14,12 +14,15 @@
 # skipped). The cases that break the writes of the document from below (a
 # failing or full disk, a stalled share) preload WRITE_FAULTS, a library that
 # fails the program's write() calls where the case says (write_faults.c).
+# PAUSE_LIB (pause_before.cpp) holds the program at one system call for the
+# cases that act while it stands there.
 set -euo pipefail
 case_name=$1
 cli=$2
 probe=${3:-}
 fault_cli=${4:-}
 write_faults=${5:-}
+pause_lib=${6:-}
 
 # Payments enough for about 3 MB of XML: the document reaches the disk in
 # several writes of the 1 MB buffer, so the cases below fail midway.
@@ -814,6 +817,303 @@ run("error", "W3")
 now = reports()
 if tag_of(now[-1], len(now) - 1) != b"W3":
     sys.exit("the next report is not in the log")
+PY
+}
+
+# Another user and group for the cases of two users; a user needs no entry
+# in the password file to own files or run a program.
+as_user() {
+  local user=$1 group=$2
+  shift 2
+  setpriv --reuid="$user" --regid="$group" --clear-groups "$@"
+}
+need_root_and_setpriv() {
+  if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then
+    echo "SKIP: two users need root and setpriv" >&2
+    exit 77
+  fi
+}
+need_pid_namespaces() {
+  if [ "$(id -u)" -ne 0 ] || ! unshare -p -f --mount-proc true 2>/dev/null; then
+    echo "SKIP: cannot start a process in a PID namespace of its own here" >&2
+    exit 77
+  fi
+}
+need_pause_lib() {
+  [ -n "$pause_lib" ] || fail "no pause library given"
+  cp "$pause_lib" "$work/pause_before.so"
+  chmod 755 "$work/pause_before.so"
+}
+
+# Whether FILE is a whole document of N payments: well-formed XML whose
+# group header counts N and holds N transactions.
+whole_document_py='
+import sys, xml.etree.ElementTree as tree
+
+def check_whole(path, payments):
+    try:
+        root = tree.parse(path).getroot()
+    except Exception as error:
+        sys.exit("%s is not a whole XML document: %s" % (path, error))
+    count = root.find(".//{*}GrpHdr/{*}NbOfTxs")
+    if count is None or count.text != str(payments) or len(root.findall(".//{*}CdtTrfTxInf")) != payments:
+        sys.exit("%s does not hold %d payments" % (path, payments))
+'
+
+# Another user plants a symbolic link as the output's name in a folder open
+# to their group and not sticky, pointing at a file of the user's: the user's
+# conversion is refused as for a read-only output, with nothing replaced (the
+# file it names, a file a link to nowhere would make, the link itself). A
+# link the user made is followed as ever: the file it names gets the XML.
+planted_link() {
+  need_root_and_setpriv
+  local alice=65534 mallory=4242 team=4200
+  local shared=$dir/bendras home=$work/alisa
+  mkdir "$shared" "$home"
+  chown root:$team "$shared"
+  chmod 775 "$shared"
+  chown $alice:$alice "$home"
+  printf 'Alisos u\xc5\xbera\xc5\xa1ai' >"$home/notes.txt"
+  chown $alice:$alice "$home/notes.txt"
+  chmod 600 "$home/notes.txt"
+  payments 3 >"$shared/birzelis.mokesis"
+  chmod 644 "$shared/birzelis.mokesis"
+  local before
+  before=$(fingerprint "$home/notes.txt")
+  as_user $mallory $team ln -s "$home/notes.txt" "$shared/birzelis.xml"
+  run as_user $alice $team "$cli" bendras/birzelis.mokesis
+  expect_refused "$cannot_write" "$home/notes.txt" "$before"
+  [ "$(readlink "$shared/birzelis.xml")" = "$home/notes.txt" ] || fail "the planted link was replaced"
+  # A planted link to a file that is not there: nothing is made there either.
+  rm "$shared/birzelis.xml"
+  as_user $mallory $team ln -s "$home/new.txt" "$shared/birzelis.xml"
+  run as_user $alice $team "$cli" bendras/birzelis.mokesis
+  expect_refused "$cannot_write" "$home/new.txt" none
+  [ -L "$shared/birzelis.xml" ] || fail "the planted link to nowhere was replaced"
+  # The user's own link.
+  rm "$shared/birzelis.xml"
+  as_user $alice $team ln -s "$home/notes.txt" "$shared/birzelis.xml"
+  run as_user $alice $team "$cli" bendras/birzelis.mokesis
+  [ "$rc" -eq 0 ] || [ "$rc" -eq 3 ] || fail "the user's own link: exit code $rc"
+  grep -q "Sukurtas" "$work/stdout" || fail "the user's own link: no confirmation"
+  [ -L "$shared/birzelis.xml" ] || fail "the user's own link was replaced by a file"
+  python3 - "$home/notes.txt" <<PY || fail "the file the user's link names does not hold the document"
+$whole_document_py
+check_whole(sys.argv[1], 3)
+PY
+}
+
+# Starts the program converting a.mokesis in a PID namespace of its own,
+# behind three processes that have come and gone: its process id there names
+# no process in the namespace of a run started next to it. The pause library
+# holds it at the first call of PAUSE.
+namespace_writer_py='
+import fcntl, glob, os, subprocess, sys, time
+
+def start_writer(cli, lib, folder, control, pause, named=False):
+    env = dict(os.environ, LD_PRELOAD=lib, PERVEDRA_PAUSE_BEFORE=pause, PERVEDRA_PAUSE_DIR=control,
+               PERVEDRA_NO_UNNAMED_FILES="1" if named else "0",
+               ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+    return subprocess.Popen(["unshare", "-p", "-f", "--mount-proc", "sh", "-c", ": & : & : & wait; \"$0\" a.mokesis; exit $?",
+                             cli], cwd=folder, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+
+def wait_paused(process, control, what):
+    deadline = time.time() + 120
+    while not os.path.exists(os.path.join(control, "paused")):
+        if process.poll() is not None:
+            sys.exit("%s: the program ended with %s before it paused: %s" % (what, process.returncode, process.communicate()))
+        if time.time() > deadline:
+            sys.exit("%s: the program did not pause" % what)
+        time.sleep(0.02)
+
+def temporary_files(folder):
+    return sorted(glob.glob(os.path.join(folder, ".pervedra-*")))
+
+def converted(done):
+    return done.returncode in (0, 3) and b"Sukurtas" in done.stdout
+'
+
+# A live conversion in another PID namespace, caught in the two moments when
+# an older build left its temporary file unlocked: before its lock (just
+# after the file was made) and between the file's close and its rename. A
+# second conversion started meanwhile in a PID namespace of its own (where
+# the first one's process id names nothing) must leave the file alone, and
+# the first must end converted with its whole document. Between close and
+# rename the file must still be locked. On a file system that cannot make a
+# file without a name (NFS), the file is there unlocked for a moment before
+# its lock: a run of another namespace leaves it all the same, as it is new.
+namespace_gaps() {
+  need_pid_namespaces
+  need_pause_lib
+  payments 5 >"$dir/a.mokesis"
+  payments 3 >"$dir/b.mokesis"
+  python3 - "$cli" "$work/pause_before.so" "$dir" "$work" <<PY || fail "a live conversion in another PID namespace lost its file"
+$namespace_writer_py
+$whole_document_py
+cli, lib, folder, work = sys.argv[1:]
+for pause, named in (("flock", False), ("rename", False), ("flock", True)):
+    what = "before the lock, made with its name" if named else "before the lock" if pause == "flock" else "before the rename"
+    control = os.path.join(work, "control-%s-%s" % (pause, named))
+    os.mkdir(control)
+    for name in ("a.xml", "b.xml"):
+        if os.path.exists(os.path.join(folder, name)):
+            os.unlink(os.path.join(folder, name))
+    writer = start_writer(cli, lib, folder, control, pause, named)
+    wait_paused(writer, control, what)
+    pending = temporary_files(folder)
+    if (named or pause == "rename") and len(pending) != 1:
+        sys.exit("%s: %s, expected one temporary file" % (what, pending))
+    if pause == "rename":
+        with open(pending[0], "rb") as held:
+            try:
+                fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                sys.exit("the temporary file is unlocked between its close and its rename")
+            except BlockingIOError:
+                pass
+    other = subprocess.run(["unshare", "-p", "-f", "--mount-proc", cli, "b.mokesis"], cwd=folder,
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    if not converted(other):
+        sys.exit("%s: the second conversion failed: %s %s" % (what, other.returncode, other.stderr))
+    if temporary_files(folder) != pending:
+        sys.exit("%s: the second conversion took %s" % (what, sorted(set(pending) - set(temporary_files(folder)))))
+    open(os.path.join(control, "resume"), "w").close()
+    out, err = writer.communicate(timeout=120)
+    if writer.returncode not in (0, 3) or b"Sukurtas" not in out:
+        sys.exit("%s: the first conversion failed: %s %s" % (what, writer.returncode, err.decode(errors="replace")))
+    check_whole(os.path.join(folder, "a.xml"), 5)
+    check_whole(os.path.join(folder, "b.xml"), 3)
+    if temporary_files(folder):
+        sys.exit("%s: left %s" % (what, temporary_files(folder)))
+PY
+}
+
+# What the cleanup of leftovers removes, through the real program: the file
+# of a conversion killed between the close and the rename (its process gone,
+# in this very namespace), and a file of another machine or namespace, or an
+# older build's, once a day old. It leaves, whatever their age: a file of
+# another machine or an older build modified within the day (a process id
+# there says nothing: another machine's unlocked file on a network share),
+# one still locked, one of another owner (root's run and nobody's), a second
+# name of a file (a hard link), a symbolic link and the file it names
+# (elsewhere), a folder, the file of a process that runs, and a leftover
+# outside the output's folder.
+stale_cleanup() {
+  need_root_and_setpriv
+  need_pause_lib
+  payments 3 >"$dir/a.mokesis"
+  payments 3 >"$dir/b.mokesis"
+  chmod 644 "$dir/a.mokesis" "$dir/b.mokesis"
+  printf 'elsewhere' >"$work/outside.txt"
+  python3 - "$cli" "$work/pause_before.so" "$dir" "$work" <<PY || fail "the cleanup removed the wrong files"
+import fcntl, glob, os, re, signal, subprocess, sys, time
+cli, lib, folder, work = sys.argv[1:]
+control = os.path.join(work, "control")
+os.mkdir(control)
+env = dict(os.environ, LD_PRELOAD=lib, PERVEDRA_PAUSE_BEFORE="rename", PERVEDRA_PAUSE_DIR=control,
+           ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+killed = subprocess.Popen([cli, "a.mokesis"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+deadline = time.time() + 120
+while not os.path.exists(os.path.join(control, "paused")):
+    if killed.poll() is not None or time.time() > deadline:
+        sys.exit("the conversion to be killed did not pause")
+    time.sleep(0.02)
+killed.kill()
+killed.wait()
+left = glob.glob(os.path.join(folder, ".pervedra-*"))
+match = re.fullmatch(r"\.pervedra-([0-9a-f]{8})-(\d+)-1\.tmp", os.path.basename(left[0])) if len(left) == 1 else None
+if not match:
+    sys.exit("the killed conversion left %s" % left)
+tag, dead = match.group(1), 2147483000  # above any process id the kernel gives
+other_tag = "%08x" % (int(tag, 16) ^ 1)
+
+def name(tag, process, count):
+    return ".pervedra-%s-%d-%d.tmp" % (tag, process, count) if tag else ".pervedra-%d-%d.tmp" % (process, count)
+
+def make(path, age_hours=0, owner=None):
+    with open(path, "w") as f:
+        f.write("payments")
+    if owner is not None:
+        os.chown(path, owner, owner)
+    when = time.time() - age_hours * 3600
+    os.utime(path, (when, when), follow_symlinks=False)
+    return path
+
+day = 25  # hours: older than a day
+removed = [left[0], make(os.path.join(folder, name(other_tag, dead, 1)), day),
+           make(os.path.join(folder, name(None, dead, 1)), day)]
+kept = [make(os.path.join(folder, name(other_tag, dead, 2))),  # another machine, unlocked
+        make(os.path.join(folder, name(other_tag, dead, 3)), 23),
+        make(os.path.join(folder, name(None, dead, 2))),  # an older build's
+        make(os.path.join(folder, name(tag, dead, 4)), day, owner=65534),
+        make(os.path.join(folder, name(tag, os.getpid(), 1)), day)]  # this test runs
+locked = make(os.path.join(folder, name(other_tag, dead, 5)), day)
+kept.append(locked)
+holder = open(locked, "rb")
+fcntl.flock(holder, fcntl.LOCK_EX)
+os.link(make(os.path.join(folder, "kita.txt")), os.path.join(folder, name(tag, dead, 6)))
+os.utime(os.path.join(folder, name(tag, dead, 6)), (0, 0))
+kept += [os.path.join(folder, "kita.txt"), os.path.join(folder, name(tag, dead, 6))]
+os.symlink(os.path.join(work, "outside.txt"), os.path.join(folder, name(tag, dead, 7)))
+os.utime(os.path.join(folder, name(tag, dead, 7)), (0, 0), follow_symlinks=False)
+os.mkdir(os.path.join(folder, name(tag, dead, 8)))
+kept += [os.path.join(folder, name(tag, dead, 7)), os.path.join(folder, name(tag, dead, 8)),
+         make(os.path.join(work, name(tag, dead, 9)), day)]  # outside the output's folder
+
+done = subprocess.run([cli, "b.mokesis"], cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+if done.returncode not in (0, 3):
+    sys.exit("the conversion failed: %s %s" % (done.returncode, done.stderr))
+holder.close()
+for path in removed:
+    if os.path.lexists(path):
+        sys.exit("not removed: %s" % os.path.basename(path))
+for path in kept:
+    if not os.path.lexists(path):
+        sys.exit("removed: %s" % os.path.basename(path))
+if open(os.path.join(work, "outside.txt")).read() != "elsewhere" or open(os.path.join(folder, "kita.txt")).read() != "payments":
+    sys.exit("a file behind a link was changed")
+
+# Root's own leftover in a folder anyone may write: nobody's run leaves it.
+roots = make(os.path.join(folder, name(tag, dead, 10)), day)
+os.unlink(os.path.join(folder, "b.xml"))  # root's, which nobody may not replace
+done = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", cli, "b.mokesis"], cwd=folder,
+                      stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+if done.returncode not in (0, 3):
+    sys.exit("nobody's conversion failed: %s %s" % (done.returncode, done.stderr))
+if not os.path.exists(roots):
+    sys.exit("nobody's run removed root's leftover")
+PY
+}
+
+# Eight conversions at once into one folder, half of them each in a PID
+# namespace of its own (where root may make one), twice over: every one
+# ends converted, every document is whole, nothing is left behind.
+racing_runs() {
+  local i
+  for i in 1 2 3 4 5 6 7 8; do payments $((i * 150)) >"$dir/r$i.mokesis"; done
+  local namespaces=0
+  if [ "$(id -u)" -eq 0 ] && unshare -p -f --mount-proc true 2>/dev/null; then namespaces=1; fi
+  python3 - "$cli" "$dir" "$namespaces" <<PY || fail "conversions racing in one folder lost something"
+$whole_document_py
+import glob, os, subprocess
+cli, folder, namespaces = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
+for round in range(2):
+    runs = []
+    for i in range(1, 9):
+        command = [cli, "r%d.mokesis" % i]
+        if namespaces and i % 2 == 0:
+            command = ["unshare", "-p", "-f", "--mount-proc"] + command
+        runs.append(subprocess.Popen(command, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE))
+    for i, run in enumerate(runs, 1):
+        out, err = run.communicate(timeout=300)
+        if run.returncode not in (0, 3) or b"Sukurtas" not in out:
+            sys.exit("round %d, r%d: %s %s" % (round, i, run.returncode, err.decode(errors="replace")))
+    for i in range(1, 9):
+        check_whole(os.path.join(folder, "r%d.xml" % i), i * 150)
+    if glob.glob(os.path.join(folder, ".pervedra-*")):
+        sys.exit("round %d left %s" % (round, glob.glob(os.path.join(folder, ".pervedra-*"))))
 PY
 }
 

@@ -164,6 +164,57 @@ TEST(WriteWholeFile, ThroughASymbolicLink) {
   EXPECT_EQ(folder.names(), (Names{"nuoroda.xml", "tikras"}));
 }
 
+// A link is followed only when the user, root or the folder's owner made
+// it: a link that another user planted in a folder open to them is refused
+// as a read-only target is, and the file it names stays as it was. Each link
+// of a chain counts; a link to nowhere of the user's is replaced itself.
+TEST(WriteWholeFile, FollowsOnlyLinksOfTheUserOrTheFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make links of other owners";
+  const uid_t planter = 4242, folderOwner = 4343;
+  const struct {
+    const char* what;
+    uid_t folder, first, second;  // the link's folder, the link's owner, a second link's owner (0: none)
+    bool followed;
+  } cases[] = {
+      {"the user's own link", 0, 0, 0, true},
+      {"another user's link", 0, planter, 0, false},
+      {"the folder owner's link", folderOwner, folderOwner, 0, true},
+      {"another user's link in another's folder", folderOwner, planter, 0, false},
+      {"the user's link to another's link", 0, 0, planter, false},
+      {"the user's link to the folder owner's link", folderOwner, 0, folderOwner, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "bendras");
+    ASSERT_EQ(chown((folder / "bendras").c_str(), c.folder, c.folder), 0);
+    const std::filesystem::path notes = folder.write("uzrasai.txt", "vartotojo failas");
+    const std::filesystem::path name = folder / "bendras" / "birzelis.xml", middle = folder / "bendras" / "tarp";
+    std::filesystem::create_symlink(c.second ? middle : notes, name);
+    ASSERT_EQ(lchown(name.c_str(), c.first, c.first), 0);
+    if (c.second) {
+      std::filesystem::create_symlink(notes, middle);
+      ASSERT_EQ(lchown(middle.c_str(), c.second, c.second), 0);
+    }
+    EXPECT_EQ(native::writeWholeFile(name, "XML"), c.followed ? WriteStatus::Written : WriteStatus::CannotReplace);
+    EXPECT_EQ(readBytes(notes), c.followed ? "XML" : "vartotojo failas");
+    EXPECT_TRUE(std::filesystem::is_symlink(name)) << "the link stays a link";
+    EXPECT_EQ(folder.names(), (Names{"bendras", "uzrasai.txt"}));
+  }
+  // Another's link to nowhere is refused too; the user's own is replaced.
+  TempFolder folder;
+  const std::filesystem::path planted = folder / "svetima.xml", own = folder / "mano.xml";
+  std::filesystem::create_symlink(folder / "nera", planted);
+  ASSERT_EQ(lchown(planted.c_str(), planter, planter), 0);
+  std::filesystem::create_symlink(folder / "nera", own);
+  EXPECT_EQ(native::writeWholeFile(planted, "XML"), WriteStatus::CannotReplace);
+  EXPECT_TRUE(std::filesystem::is_symlink(planted));
+  EXPECT_EQ(native::writeWholeFile(own, "XML"), WriteStatus::Written);
+  EXPECT_EQ(readBytes(own), "XML");
+  EXPECT_FALSE(std::filesystem::is_symlink(own));
+  EXPECT_EQ(folder.names(), (Names{"mano.xml", "svetima.xml"}));
+}
+
 // One file whatever its names: the same path, a symbolic link, a hard link.
 TEST(IsSameFile, ComparesFilesNotNames) {
   TempFolder folder;
@@ -326,18 +377,33 @@ TEST(OutputFile, TemporaryFileIsPrivateUntilTheCommit) {
 }
 
 // The names of temporary files, written and read back; only the exact form
-// is one, so that nothing else is ever taken for a stale temporary file.
+// (this build's, with the tag of the writer's space of process ids, or an
+// older build's, without) is one, so that nothing else is ever taken for a
+// stale temporary file.
 TEST(TemporaryName, OnlyTheExactFormNamesAProcess) {
-  EXPECT_EQ(native::temporaryFileName('.', 4321, 7), ".pervedra-4321-7.tmp");
-  EXPECT_EQ(native::temporaryFileName(L'~', 4294967295u, 12), L"~pervedra-4294967295-12.tmp");
+  EXPECT_EQ(native::temporaryFileName('.', 0x0a1b2c3du, 4321, 7), ".pervedra-0a1b2c3d-4321-7.tmp");
+  EXPECT_EQ(native::temporaryFileName(L'~', 0xffffffffu, 4294967295u, 12), L"~pervedra-ffffffff-4294967295-12.tmp");
+  using Name = native::TemporaryName;
   const struct {
     std::string_view name;
-    std::optional<std::uint32_t> process;
+    std::optional<Name> read;
   } cases[] = {
-      {".pervedra-4321-7.tmp", 4321},
-      {".pervedra-1-1.tmp", 1},
-      {".pervedra-4294967295-1.tmp", 4294967295u},
+      {".pervedra-0a1b2c3d-4321-7.tmp", Name{0x0a1b2c3du, 4321}},
+      {".pervedra-00000000-1-1.tmp", Name{0u, 1}},
+      {".pervedra-12345678-4294967295-1.tmp", Name{0x12345678u, 4294967295u}},
+      {".pervedra-4321-7.tmp", Name{std::nullopt, 4321}},  // an older build's
+      {".pervedra-12345678-9.tmp", Name{std::nullopt, 12345678}},  // two numbers: an older build's
+      {".pervedra-1-1.tmp", Name{std::nullopt, 1}},
+      {".pervedra-4294967295-1.tmp", Name{std::nullopt, 4294967295u}},
       {".pervedra-4294967296-1.tmp", std::nullopt},  // no process has such an id
+      {".pervedra-0a1b2c3d-4294967296-1.tmp", std::nullopt},
+      {".pervedra-0A1B2C3D-4321-7.tmp", std::nullopt},  // the tag is lowercase
+      {".pervedra-0a1b2c3-4321-7.tmp", std::nullopt},   // seven digits
+      {".pervedra-0a1b2c3d0-4321-7.tmp", std::nullopt},  // nine
+      {".pervedra-0a1b2c3g-4321-7.tmp", std::nullopt},
+      {".pervedra-0a1b2c3d--7.tmp", std::nullopt},
+      {".pervedra-0a1b2c3d-4321-7-1.tmp", std::nullopt},
+      {".pervedra-0a1b2c3d-0-7.tmp", std::nullopt},
       {".pervedra-04321-7.tmp", std::nullopt},
       {".pervedra-0-7.tmp", std::nullopt},
       {".pervedra-4321-07.tmp", std::nullopt},
@@ -345,6 +411,7 @@ TEST(TemporaryName, OnlyTheExactFormNamesAProcess) {
       {".pervedra--7.tmp", std::nullopt},
       {".pervedra-43x1-7.tmp", std::nullopt},
       {".pervedra-4321-7.tmp.bak", std::nullopt},
+      {".pervedra-0a1b2c3d-4321-7.tmp.bak", std::nullopt},
       {".pervedra-4321-7.TMP", std::nullopt},
       {".pervedra-4321-7", std::nullopt},
       {"pervedra-4321-7.tmp", std::nullopt},
@@ -355,35 +422,102 @@ TEST(TemporaryName, OnlyTheExactFormNamesAProcess) {
       {".pervedra-4321-7-1.tmp", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(native::processOfTemporaryFile(c.name, '.'), c.process) << c.name;
-  EXPECT_EQ(native::processOfTemporaryFile(std::wstring_view(L"~pervedra-8-2.tmp"), L'~'), 8u);
-  EXPECT_EQ(native::processOfTemporaryFile(std::wstring_view(L".pervedra-8-2.tmp"), L'~'), std::nullopt);
+  for (const auto& c : cases) EXPECT_EQ(native::parseTemporaryName(c.name, '.'), c.read) << c.name;
+  EXPECT_EQ(native::parseTemporaryName(std::wstring_view(L"~pervedra-0000beef-8-2.tmp"), L'~'), (Name{0xbeefu, 8}));
+  EXPECT_EQ(native::parseTemporaryName(std::wstring_view(L".pervedra-0000beef-8-2.tmp"), L'~'), std::nullopt);
+}
+
+// Which leftover is abandoned: a process id is asked after only in the space
+// it came from (another machine's or PID namespace's number is another
+// process or none), anything else by its age alone; this run's own file never.
+TEST(TemporaryName, AbandonedOnlyWhereItCanBeKnown) {
+  using Name = native::TemporaryName;
+  using std::chrono::hours;
+  using std::chrono::seconds;
+  const std::uint32_t here = 0x1234abcdu, elsewhere = 0x1234abccu, self = 500;
+  const seconds fresh{0}, hour = hours(1), justUnder = hours(24) - seconds(1), day = hours(24), old = hours(24 * 30);
+  const struct {
+    const char* what;
+    Name name;
+    seconds unmodified;
+    bool abandoned;
+  } cases[] = {
+      {"this space, its process ended", {here, 700}, fresh, true},
+      {"this space, its process runs", {here, 600}, fresh, false},
+      {"this space, its process runs, a month old", {here, 600}, old, false},
+      {"this run's own file", {here, self}, old, false},
+      {"another space, fresh", {elsewhere, 700}, fresh, false},
+      {"another space, an hour old", {elsewhere, 700}, hour, false},
+      {"another space, a second short of a day", {elsewhere, 700}, justUnder, false},
+      {"another space, a day old", {elsewhere, 700}, day, true},
+      {"another space, this run's number, a day old", {elsewhere, self}, day, true},
+      {"an older build's, fresh", {std::nullopt, 700}, fresh, false},
+      {"an older build's, this run's number", {std::nullopt, self}, hour, false},
+      {"an older build's, a day old", {std::nullopt, 700}, day, true},
+      {"modified in the future (another machine's clock)", {elsewhere, 700}, -hour, false},
+  };
+  // Only 700 has ended; 600 runs.
+  std::vector<std::uint32_t> asked;
+  const auto hasEnded = [&](std::uint32_t process) {
+    asked.push_back(process);
+    return process == 700;
+  };
+  for (const auto& c : cases) {
+    asked.clear();
+    EXPECT_EQ(native::isAbandoned(c.name, here, self, c.unmodified, hasEnded), c.abandoned) << c.what;
+    // Never asked after a number of another space.
+    if (c.name.space != here) {
+      EXPECT_TRUE(asked.empty()) << c.what;
+    }
+  }
+}
+
+// The name of a file of this process, as the output file writes it.
+std::string ownName(std::uint32_t process, unsigned count) {
+  return native::temporaryFileName('.', native::processSpace(), process, count);
+}
+
+// Sets the file's modification time `age` back.
+void age(const std::filesystem::path& file, std::chrono::hours age) {
+  std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - age);
 }
 
 // A temporary file whose process has ended (killed, a power cut) is removed
-// by the next output begun in its folder; a live process's file, a file still
-// locked by its writer, and anything not of the exact name are left alone.
+// by the next output begun in its folder, and so is one of another space (a
+// network share, another PID namespace) or an older build once a day old;
+// a live process's file, a file still locked by its writer, a link, a hard
+// link, a folder and anything not of the exact name are left alone.
 TEST(OutputFile, BeginningRemovesStaleTemporaryFilesOnly) {
   TempFolder folder;
   // No process has an id above the kernel's limit (at most 2^22).
-  const std::string dead = std::to_string(2147483000), live = std::to_string(getppid());
-  const std::string self = std::to_string(getpid());
-  folder.write(".pervedra-" + dead + "-1.tmp", "stale payments");
-  folder.write(".pervedra-" + dead + "-2.tmp", "stale payments, still locked");
-  const Names kept = {".pervedra-" + dead + "-1.tmp.bak", ".pervedra-" + dead + "-2.tmp",
-                      ".pervedra-" + dead + "-3.tmp",  // a folder
-                      ".pervedra-" + dead + "-4.tmp",  // a symbolic link
-                      ".pervedra-" + live + "-1.tmp", ".pervedra-" + self + "-9999.tmp",
-                      "pervedra-" + dead + "-1.tmp", "birzelis.xml", "~pervedra-" + dead + "-1.tmp"};
+  const std::uint32_t dead = 2147483000;
+  const std::string elsewhere = native::temporaryFileName('.', native::processSpace() ^ 1u, dead, 1);
+  const std::string older = ".pervedra-" + std::to_string(dead) + "-1.tmp";
+  const Names removed = {ownName(dead, 1), elsewhere, older};
+  const Names kept = {ownName(dead, 1) + ".bak",
+                      ownName(dead, 2),  // locked by its writer
+                      ownName(dead, 3),  // a folder
+                      ownName(dead, 4),  // a symbolic link
+                      ownName(dead, 5),  // a second name of birzelis.xml
+                      native::temporaryFileName('.', native::processSpace() ^ 1u, dead, 3),  // 23 hours old
+                      ownName(static_cast<std::uint32_t>(getppid()), 1), ownName(static_cast<std::uint32_t>(getpid()), 9999),
+                      native::temporaryFileName('.', native::processSpace() ^ 1u, dead, 2),  // young
+                      ".pervedra-" + std::to_string(dead) + "-2.tmp",                        // young
+                      "pervedra-" + std::to_string(dead) + "-1.tmp", "birzelis.xml", "~" + older.substr(1)};
+  folder.write("birzelis.xml", "kept");
+  for (const std::string& name : removed) age(folder.write(name, "stale payments"), std::chrono::hours(24));
   for (const std::string& name : kept) {
-    if (name.ends_with("-3.tmp")) std::filesystem::create_directory(folder / name);
-    else if (name.ends_with("-4.tmp")) std::filesystem::create_symlink(folder / "birzelis.xml", folder / name);
-    else if (!name.ends_with("-2.tmp")) folder.write(name, "kept");
+    if (name == ownName(dead, 3)) std::filesystem::create_directory(folder / name);
+    else if (name == ownName(dead, 4)) std::filesystem::create_symlink(folder / "birzelis.xml", folder / name);
+    else if (name == ownName(dead, 5)) std::filesystem::create_hard_link(folder / "birzelis.xml", folder / name);
+    else if (name != "birzelis.xml") folder.write(name, "kept");
   }
-  // Held by a writer that kill() cannot see (another PID namespace).
-  const int writer = open((folder / (".pervedra-" + dead + "-2.tmp")).c_str(), O_RDONLY);
+  age(folder / native::temporaryFileName('.', native::processSpace() ^ 1u, dead, 3), std::chrono::hours(23));
+  // Held by a writer, a day old: the lock outweighs the age.
+  const int writer = open((folder / ownName(dead, 2)).c_str(), O_RDONLY);
   ASSERT_GE(writer, 0);
   ASSERT_EQ(flock(writer, LOCK_EX), 0);
+  age(folder / ownName(dead, 2), std::chrono::hours(48));
 
   std::unique_ptr<OutputFile> file = native::beginOutputFile(folder / "birzelis.xml");
   ASSERT_TRUE(file->write("naujas"));
@@ -393,6 +527,36 @@ TEST(OutputFile, BeginningRemovesStaleTemporaryFilesOnly) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(folder.names(), expected);
   EXPECT_EQ(readBytes(folder / "birzelis.xml"), "naujas");
+  EXPECT_EQ(readBytes(folder / ownName(dead, 5)), "kept") << "the hard link's file as it was";
+}
+
+// Root's cleanup leaves another user's leftover: it is not this user's to
+// delete, whatever its name and age.
+TEST(OutputFile, StaleFileOfAnotherOwnerIsKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make a file of another owner";
+  TempFolder folder;
+  const std::filesystem::path other = folder.write(ownName(2147483000, 1), "kito");
+  ASSERT_EQ(chown(other.c_str(), 65534, 65534), 0);
+  age(other, std::chrono::hours(48));
+  EXPECT_EQ(native::writeWholeFile(folder / "birzelis.xml", "naujas"), WriteStatus::Written);
+  EXPECT_EQ(folder.names(), (Names{ownName(2147483000, 1), "birzelis.xml"}));
+}
+
+// The temporary file is locked from the moment it has a name until after
+// the rename: a run that finds it at any point takes it for a live one.
+TEST(OutputFile, TemporaryFileIsLockedWhileItHasAName) {
+  TempFolder folder;
+  std::unique_ptr<OutputFile> file = native::beginOutputFile(folder / "birzelis.xml");
+  const Names pending = folder.names();
+  ASSERT_EQ(pending.size(), 1u);
+  const int other = open((folder / pending[0]).c_str(), O_RDONLY);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "locked as soon as it is there";
+  ASSERT_TRUE(file->write("naujas"));
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "locked while written";
+  ASSERT_EQ(file->commit(), WriteStatus::Written);
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "unlocked once committed";
+  close(other);
 }
 
 TEST(AppendShared, CreatesThenAppends) {

@@ -2,6 +2,7 @@
 // program: GoogleTest is not built for MinGW. Prints "N passed, N failed" and
 // exits non-zero on any failure.
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "platform/native.h"
 #include "platform/output_file.h"
 #include "platform/pending_file.h"
+#include "platform/temporary_name.h"
 
 namespace fs = std::filesystem;
 using namespace pervedra;
@@ -242,6 +244,42 @@ int main() {
     }
     DeleteFileW(link.c_str());
     fs::remove(elsewhere);
+  }
+
+  // Leftovers of other runs, removed by the next output begun in the folder:
+  // a file of this machine whose process has ended, one of another machine
+  // (a network share) or an older build once a day old. Kept: those within
+  // the day (a process id there says nothing), one held open, a second name
+  // of a file (a hard link).
+  {
+    const fs::path leftovers = folder / L"likuciai";
+    fs::create_directory(leftovers);
+    const std::uint32_t here = native::processSpace(), elsewhere = here ^ 1u;
+    const DWORD ended = 0xFFFFFFF0;  // no process has this id
+    const auto named = [&](std::uint32_t space, unsigned count) {
+      return leftovers / native::temporaryFileName(L'~', space, ended, count);
+    };
+    const auto make = [](const fs::path& file, int hoursOld) {
+      std::ofstream(file, std::ios::binary) << "mokejimai";
+      fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(hoursOld));
+      return file;
+    };
+    const fs::path older = leftovers / (L"~pervedra-" + std::to_wstring(ended) + L"-1.tmp");
+    const fs::path olderFresh = leftovers / (L"~pervedra-" + std::to_wstring(ended) + L"-2.tmp");
+    const std::vector<fs::path> removed = {make(named(here, 1), 0), make(named(elsewhere, 1), 25), make(older, 25)};
+    const std::vector<fs::path> kept = {make(named(elsewhere, 2), 0), make(named(elsewhere, 3), 23),
+                                        make(olderFresh, 0), make(named(here, 2), 25), named(here, 3),
+                                        make(leftovers / L"kitas.txt", 25)};
+    check(CreateHardLinkW(named(here, 3).c_str(), (leftovers / L"kitas.txt").c_str(), nullptr) != 0,
+          "a hard link is made");
+    {
+      std::ifstream holder(named(here, 2), std::ios::binary);
+      check(native::writeWholeFile(leftovers / L"a.xml", "naujas") == WriteStatus::Written,
+            "a conversion beside leftovers");
+    }
+    for (const fs::path& file : removed) check(!fs::exists(file), "an abandoned leftover is removed");
+    for (const fs::path& file : kept) check(fs::exists(file), "a leftover that may be live or not ours is kept");
+    fs::remove_all(leftovers);
   }
 
   // Reading.

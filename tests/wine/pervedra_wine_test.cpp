@@ -1284,11 +1284,23 @@ void cliNames(const Setup& setup) {
   check(GetFileAttributesW((setup.work + L"\\p2.xml.xml").c_str()) == INVALID_FILE_ATTRIBUTES,
         "no p2.xml.xml is written");
 
-  // No process has the id 0xFFFFFFF0; this driver runs.
+  // No process has the id 0xFFFFFFF0; this driver runs. The names are an
+  // older build's, whose writer cannot be asked after: the stale one is two
+  // days old, the live one new.
   const std::wstring stale = setup.work + L"\\~pervedra-4294967280-1.tmp";
   const std::wstring live = setup.work + L"\\~pervedra-" + std::to_wstring(GetCurrentProcessId()) + L"-1.tmp";
   writeFile(stale, "stale payments");
   writeFile(live, "payments being written");
+  {
+    HANDLE file = CreateFileW(stale.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER ticks{{now.dwLowDateTime, now.dwHighDateTime}};
+    ticks.QuadPart -= 2ULL * 24 * 3600 * 10000000;  // 100 ns ticks
+    const FILETIME before{ticks.LowPart, ticks.HighPart};
+    check(file != INVALID_HANDLE_VALUE && SetFileTime(file, nullptr, nullptr, &before), "the stale file is made old");
+    CloseHandle(file);
+  }
   {
     Program program(setup.exe, L"q.mokesis", setup.work);
     check(program.waitExit() == 0, "the conversion beside temporary files");
