@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "convert/bank_formats.h"
+#include "convert/joined_text.h"
 #include "convert/duplicate_payments.h"
 #include "convert/field_reading.h"
 #include "convert/batch_totals.h"
@@ -395,13 +396,6 @@ constexpr std::size_t kFewestFieldsOfCutLine = 20;
 // The fewest fields of a line that holds two payment lines read as one (line
 // ends of carriage returns only, which carry no meaning to the reader).
 constexpr std::size_t kFewestFieldsOfMergedLines = 2 * kPaymentLineFields - 1;
-
-// The parts in one text.
-std::string joined(std::initializer_list<std::string_view> parts) {
-  std::string text;
-  for (std::string_view part : parts) text.append(part);
-  return text;
-}
 
 // A line of 20 to 24 fields, not all empty: skipped as no payment.
 std::string lostFieldsText(const PaymentLine& line) {

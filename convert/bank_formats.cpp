@@ -1,7 +1,8 @@
 #include "convert/bank_formats.h"
 
-#include <initializer_list>
 #include <iterator>
+
+#include "convert/joined_text.h"
 
 namespace pervedra {
 namespace {
@@ -33,12 +34,6 @@ std::string notTakenText(const BankProfile& bank, const MessageFormat& refused, 
   if (const FormatTaken* taken = entryOf(bank, refused); withDay && taken && !taken->refusedSince.empty())
     text.append(" nuo ").append(taken->refusedSince);
   return text.append(" nepriima ").append(refused.name).append(" failų");
-}
-
-std::string joined(std::initializer_list<std::string_view> parts) {
-  std::string text;
-  for (std::string_view part : parts) text.append(part);
-  return text;
 }
 
 }  // namespace

@@ -217,6 +217,36 @@ HWND focusOf(HWND window) {
 
 void press(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
+JobOutcome runInJob(std::wstring command, const std::wstring& folder) {
+  JobOutcome outcome;
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  outcome.started = job && CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                                          folder.empty() ? nullptr : folder.c_str(), &startup, &info);
+  if (outcome.started) {
+    // Suspended until it is in the job, so that no copy it starts escapes it.
+    outcome.started = AssignProcessToJobObject(job, info.hProcess);
+    ResumeThread(info.hThread);
+    WaitForSingleObject(info.hProcess, 60000);
+    GetExitCodeProcess(info.hProcess, &outcome.exitCode);
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    outcome.ended = waitUntil(
+        [&] {
+          return QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
+                                           nullptr) &&
+                 accounting.ActiveProcesses == 0;
+        },
+        120000);
+    outcome.processes = accounting.TotalProcesses;
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+  }
+  if (job) CloseHandle(job);
+  return outcome;
+}
+
 bool saveScreenshot(HWND window, const std::wstring& path) {
   // The client area: without a window manager (Xvfb) nobody draws the frame.
   RECT box{};

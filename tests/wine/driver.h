@@ -93,6 +93,19 @@ bool waitUntil(Condition condition, DWORD timeoutMs = 20000) {
   }
 }
 
+// What became of a program run in a job object with every process it starts
+// (an uninstaller returns at once, having started a copy of itself from
+// %TEMP% that can delete the original).
+struct JobOutcome {
+  bool started = false;
+  DWORD exitCode = 1;   // of the program started
+  DWORD processes = 0;  // every process the job held
+  bool ended = false;   // all of them ended within two minutes
+};
+// Runs `command` in `folder` (the test's own when empty) in a job object and
+// waits for every process of the job.
+JobOutcome runInJob(std::wstring command, const std::wstring& folder = {});
+
 // Saves what the screen shows of `window`'s client area as a 24-bit BMP file.
 bool saveScreenshot(HWND window, const std::wstring& path);
 

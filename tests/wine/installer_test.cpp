@@ -205,43 +205,17 @@ long runInstaller(const Setup& setup, const std::wstring& arguments) {
 }
 
 // Removes Pervedra as "Apps & features" does silently: runs the entry's
-// QuietUninstallString. The uninstaller returns at once, having started a
-// copy of itself from %TEMP% (that can delete the original): it runs in a
-// job object, which its copy joins, and the test waits for the job.
+// QuietUninstallString, in a job object that its copy from %TEMP% joins.
 void uninstall(const std::string& when) {
   const auto entry = readKey(HKEY_CURRENT_USER, kUninstallKey);
   if (!check(entry && entry->contains(L"QuietUninstallString"), when + ": the uninstall entry has a quiet command")) {
     return;
   }
-  std::wstring command = entry->at(L"QuietUninstallString").data;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  HANDLE job = CreateJobObjectW(nullptr, nullptr);
-  if (!check(job && CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                                   &startup, &info),
-             when + ": the quiet uninstall command starts")) {
-    return;
-  }
-  check(AssignProcessToJobObject(job, info.hProcess), when + ": in a job object");
-  ResumeThread(info.hThread);
-  DWORD code = 1;
-  WaitForSingleObject(info.hProcess, 60000);
-  GetExitCodeProcess(info.hProcess, &code);
-  check(code == 0, when + ": uninstall.exe /S ends with exit code 0");
-  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
-  const bool ended = waitUntil(
-      [&] {
-        return QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
-                                         nullptr) &&
-               accounting.ActiveProcesses == 0;
-      },
-      120000);
-  check(accounting.TotalProcesses >= 2, when + ": it started its copy");
-  check(ended, when + ": its copy ends");
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
-  CloseHandle(job);
+  const JobOutcome run = runInJob(entry->at(L"QuietUninstallString").data);
+  if (!check(run.started, when + ": the quiet uninstall command starts in a job object")) return;
+  check(run.exitCode == 0, when + ": uninstall.exe /S ends with exit code 0");
+  check(run.processes >= 2, when + ": it started its copy");
+  check(run.ended, when + ": its copy ends");
 }
 
 // ---- What an installation must look like.

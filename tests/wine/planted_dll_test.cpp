@@ -207,31 +207,11 @@ void installer(const Setup& setup) {
   check(exists(installed + L"\\pervedra.exe"), "it installs Pervedra");
   noneLoaded(folder, kInstallerDlls, "the installer");
 
-  // The uninstaller runs a copy of itself from %TEMP% and returns: a job
-  // object holds both, and the test waits for it to empty.
-  HANDLE job = CreateJobObjectW(nullptr, nullptr);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  std::wstring command = L"\"" + installed + L"\\uninstall.exe\" /S";
-  if (check(job && CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                                  folder.c_str(), &startup, &info),
-            "the uninstaller starts")) {
-    AssignProcessToJobObject(job, info.hProcess);
-    ResumeThread(info.hThread);
-    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
-    check(waitUntil(
-              [&] {
-                return QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
-                                                 sizeof accounting, nullptr) &&
-                       accounting.ActiveProcesses == 0;
-              },
-              120000),
-          "the uninstaller ends");
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-  }
-  if (job) CloseHandle(job);
+  // The uninstaller runs a copy of itself from %TEMP% and returns: the test
+  // waits for both.
+  const JobOutcome run = runInJob(L"\"" + installed + L"\\uninstall.exe\" /S", folder);
+  check(run.started, "the uninstaller starts");
+  check(run.ended, "the uninstaller ends");
   check(!exists(installed), "the uninstaller removes Pervedra");
   noneLoaded(folder, kInstallerDlls, "the uninstaller");
 }
