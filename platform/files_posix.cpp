@@ -41,21 +41,6 @@ class Descriptor {
   int fd_;
 };
 
-// The stop signals blocked on this thread for a scope.
-class StopsHeld {
- public:
-  StopsHeld() {
-    const sigset_t stops = stopSignalSet();
-    ::pthread_sigmask(SIG_BLOCK, &stops, &before_);
-  }
-  ~StopsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-  StopsHeld(const StopsHeld&) = delete;
-  StopsHeld& operator=(const StopsHeld&) = delete;
-
- private:
-  sigset_t before_;
-};
-
 }  // namespace
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -64,6 +49,17 @@ bool writeAll(int fd, std::string_view bytes) {
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+bool writeAllAt(int fd, std::uint64_t offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::pwrite(fd, bytes.data(), std::min(bytes.size(), kMaxChunk), static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    offset += static_cast<std::uint64_t>(written);
   }
   return true;
 }

@@ -12,6 +12,8 @@ namespace pervedra::native {
 // an interrupted call. Returns false when a write fails (a full disk, the
 // file size limit).
 bool writeAll(int fd, std::string_view bytes);
+// The same at `offset`, the file's own offset left as it was.
+bool writeAllAt(int fd, std::uint64_t offset, std::string_view bytes);
 
 // Opens the error log `path` for appending, created readable by its owner
 // only. Returns -1, writing nothing, for a log that is not safe to write: a

@@ -41,16 +41,7 @@ class DescriptorLog final : public LogFile {
     }
     return true;
   }
-  bool writeAt(std::uint64_t offset, std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const ssize_t put = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
-      offset += static_cast<std::uint64_t>(put);
-      bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-  }
+  bool writeAt(std::uint64_t offset, std::string_view bytes) override { return writeAllAt(fd_, offset, bytes); }
   bool truncate(std::uint64_t size) override { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
 
  private:

@@ -142,17 +142,9 @@ class PosixOutputFile final : public OutputFile {
 
   bool overwrite(std::uint64_t offset, std::string_view bytes) override {
     if (status_ != WriteStatus::Written) return false;
-    while (!bytes.empty()) {
-      const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        fail(WriteStatus::Incomplete);
-        return false;
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-      offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
+    if (writeAllAt(fd_, offset, bytes)) return true;
+    fail(WriteStatus::Incomplete);
+    return false;
   }
 
   WriteStatus commit() override {

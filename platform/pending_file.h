@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #ifndef _WIN32
-#include <signal.h>
+#include "platform/stop_signals_posix.h"
 #endif
 
 namespace pervedra::native {
@@ -49,7 +49,7 @@ class TemporaryFileStep {
 
  private:
 #ifndef _WIN32
-  sigset_t before_;
+  StopsHeld held_;
 #endif
 };
 

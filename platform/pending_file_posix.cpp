@@ -87,11 +87,7 @@ void removePendingFile() {
   ::unlink(gPath);
 }
 
-TemporaryFileStep::TemporaryFileStep() {
-  const sigset_t stops = stopSignalSet();
-  ::pthread_sigmask(SIG_BLOCK, &stops, &before_);
-}
-
-TemporaryFileStep::~TemporaryFileStep() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+TemporaryFileStep::TemporaryFileStep() = default;
+TemporaryFileStep::~TemporaryFileStep() = default;
 
 }  // namespace pervedra::native
