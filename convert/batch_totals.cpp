@@ -1,6 +1,7 @@
 #include "convert/batch_totals.h"
 
 #include "convert/field_reading.h"
+#include "errors/frame.h"
 #include "value/digits.h"
 
 namespace pervedra {
@@ -46,6 +47,22 @@ void BatchTotals::addPayment(std::string_view amountField, std::string& text) {
     sum.add(amount);
     text = amountText(amount);
   }
+}
+
+void BatchTotals::addPayment(std::string_view amountField) {
+  count += 1;
+  long long cents;
+  if (readAmountCents(amountField, cents))
+    sum.addCents(cents);
+  else
+    sum.add(readAmount(amountField));
+}
+
+BatchTotals totalsOf(const PaymentFile& file, Here here) {
+  BatchTotals totals;
+  Frame frame(here, "TOTALSOF", {file}, {totals});
+  for (const PaymentLine& line : file) totals.addPayment(line.field(21));
+  return totals;
 }
 
 std::string writtenAmount(std::string_view amountField) {

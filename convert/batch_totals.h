@@ -1,12 +1,14 @@
 #pragma once
 // The payment count and control sum of a conversion. The group header, which
-// comes first in the file, needs them before any block is written: the bank
-// check's pass over the lines adds them up, and the conversion writes its
-// blocks knowing them.
+// comes first in the file, needs them before any block is written: a pass of
+// their own over the lines adds them up (the bank check, which adds them
+// too, runs beside the blocks), and the conversion writes its blocks knowing
+// them.
 
 #include <string>
 #include <string_view>
 
+#include "convert/mokesis_lines.h"
 #include "errors/value_text.h"
 #include "value/decimal.h"
 
@@ -46,8 +48,14 @@ struct BatchTotals {
   // (whose room is reused from payment to payment): a field of whole cents,
   // the usual one, without decimal arithmetic.
   void addPayment(std::string_view amountField, std::string& text);
+  // The same, without the text.
+  void addPayment(std::string_view amountField);
   Decimal total() const { return sum.total(); }
 };
+// The count and sum of the payment lines of `file`, as the blocks count and
+// add them: the group header's figures.
+BatchTotals totalsOf(const PaymentFile& file, Here here = Here::current());
+
 // {count, total}, as the error report shows it.
 void writeValueText(ValueTextWriter& out, const BatchTotals& totals);
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "convert/bank_formats.h"
+#include "convert/check_beside_blocks.h"
 #include "convert/document_text.h"
 #include "convert/finding_text.h"
 #include "convert/lithuanian_count.h"
@@ -14,6 +15,7 @@
 #include "convert/salary_groups.h"
 #include "errors/frame.h"
 #include "platform/background_output_file.h"
+#include "platform/helper_thread.h"
 #include "platform/output_file.h"
 #include "platform/system.h"
 #include "value/codepage.h"
@@ -60,23 +62,23 @@ bool hasPayments(const std::filesystem::path& path, const PaymentFile& lines) {
   return false;
 }
 
-// Hands each finding to the caller's sink and to the summary, which an
-// error report shows among the conversion's locals.
-class BothSinks final : public FindingSink {
+// Hands each finding to the caller's sink, when there is one, and to the
+// summary, which the warning box and an error report show.
+class CallerAndSummary final : public FindingSink {
  public:
-  BothSinks(FindingSink& first, FindingSink& second) : first_(first), second_(second) {}
+  CallerAndSummary(FindingSink* caller, FindingSink& summary) : caller_(caller), summary_(summary) {}
   void take(const Finding& finding) override {
-    first_.take(finding);
-    second_.take(finding);
+    if (caller_) caller_->take(finding);
+    summary_.take(finding);
   }
   void finished() override {
-    first_.finished();
-    second_.finished();
+    if (caller_) caller_->finished();
+    summary_.finished();
   }
 
  private:
-  FindingSink& first_;
-  FindingSink& second_;
+  FindingSink* caller_;
+  FindingSink& summary_;
 };
 
 // The salary form's line under the confirmation: "Suformuota kaip
@@ -119,27 +121,29 @@ Conversion MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& 
     tell(kCannotOverwriteInput, path, MessageIcon::Warning);
     return warned;
   }
-  // The group header stands before the blocks: the bank check's pass over
-  // the lines also counts and sums them. The document then goes to the file
-  // block by block. The file replaces the target only when complete: a
-  // failure leaves no partial file and the old one intact.
-  if (findings) {
-    BothSinks both(*findings, found);
-    checkPayments(lines, format, both, &expected);
-  } else {
-    checkPayments(lines, format, found, &expected);
-  }
+  // The bank check runs beside the blocks, on a helper thread: the group
+  // header, which stands before them, gets its figures from a pass of their
+  // own over the lines. The summary of the findings becomes the
+  // conversion's (shown by a report) once the check is over; until then it
+  // is the check thread's alone.
+  FindingSummary checked;
+  CallerAndSummary sink(findings, checked);
+  CheckBesideBlocks check(lines, format, sink, frame);
+  expected = totalsOf(lines);
   // Salaries: the lines grouped by debtor side before the first block.
   std::optional<SalaryGroups> groups;
   if (salaries) groups.emplace(lines, format);
-  // Written by a thread of its own while the next blocks are made. A fault
-  // on that thread is reported as one in this conversion's write of the file.
+  // The document goes to the file block by block, written by a thread of
+  // its own while the next blocks are made. The file replaces the target
+  // only once complete and checked: a failure leaves no partial file and
+  // the old one intact. A fault on the writing thread is reported as one in
+  // this conversion's write of the file.
   const auto asThisConversionsWrite = [&frame, &output](const std::function<void()>& writes) {
     Frame write(Frame::Library{}, frame, "MEMOWRIT", {output});
     writes();
   };
-  const std::unique_ptr<OutputFile> file =
-      writtenInBackground(currentSystem().beginOutputFile(output), asThisConversionsWrite);
+  std::unique_ptr<OutputFile> file = currentSystem().beginOutputFile(output);
+  if (helperThreadsWanted()) file = writtenInBackground(std::move(file), asThisConversionsWrite);
   DocumentText document(*file, format);
   bool complete = document.begin(expected);
   if (groups) {
@@ -149,6 +153,8 @@ Conversion MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& 
     for (auto line = lines.begin(); complete && line != lines.end(); ++line)
       complete = document.appendBlock(*line, totals);
   }
+  check.wait();
+  found = std::move(checked);
   if (complete) document.finish();
   if (file->commit() != WriteStatus::Written) {
     tell(kWriteFailed, output, MessageIcon::Warning);

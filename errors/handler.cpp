@@ -1,8 +1,11 @@
 #include "errors/handler.h"
 
+#include <atomic>
+#include <chrono>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "errors/log_bound.h"
 #include "errors/memory_reserve.h"
@@ -19,6 +22,31 @@ namespace {
 thread_local int tReports = 0;
 
 constexpr int kSharingViolation = 32;
+
+// One report per process: a second thread that comes to report (two
+// threads of a conversion may run out of memory at once) waits for the
+// first, which ends the process. The reporting thread may enter again, for
+// an error inside its own report.
+class OneReportAtATime {
+ public:
+  OneReportAtATime() {
+    std::thread::id none{};
+    const std::thread::id self = std::this_thread::get_id();
+    claimed_ = gReporting.compare_exchange_strong(none, self);
+    if (claimed_ || none == self) return;
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  // Reached only where ending the process returned by a throw (a test's system).
+  ~OneReportAtATime() {
+    if (claimed_) gReporting.store(std::thread::id{});
+  }
+  OneReportAtATime(const OneReportAtATime&) = delete;
+  OneReportAtATime& operator=(const OneReportAtATime&) = delete;
+
+ private:
+  static inline std::atomic<std::thread::id> gReporting{};
+  bool claimed_ = false;
+};
 
 // Hands an exception thrown inside the handler back to it, as the raising
 // side does for any error there: the nested entry reports it and ends the
@@ -49,6 +77,7 @@ Value PRGERROR(const ErrorRecord& record) {
 
   // The process ends from here on: an output file in progress is deleted
   // before anything else, so no partial file of payment data is left.
+  const OneReportAtATime only;
   currentSystem().removePendingOutput();
   if (++tReports > 2) return Missing{};
   if (record.GENCODE == EG_MEM) releaseMemoryReserve();

@@ -8,51 +8,17 @@
 #include <thread>
 #include <utility>
 
-#ifndef _WIN32
-#include <signal.h>
-
-#include "platform/stop_signals_posix.h"
-#endif
+#include "platform/helper_thread.h"
 
 namespace pervedra {
 namespace {
-
-// The writer takes no signal from outside: a stop or a fault sent by kill
-// reaches the main thread, as in a program of one thread, whose handlers hold
-// back a stop while a crash report is written. The thread is born with those
-// signals blocked, so there is no moment at which it could take one. A fault
-// of its own (an invalid access while it writes) stays open to the crash
-// handler: blocked, the system would end the process on the spot, leaving the
-// temporary file of payment data, no report, and perhaps a core dump.
-class OnlyOwnFaultsForNewThreads {
- public:
-#ifndef _WIN32
-  OnlyOwnFaultsForNewThreads() {
-    sigset_t blocked;
-    sigfillset(&blocked);
-    for (int signal : native::kFaultSignals) sigdelset(&blocked, signal);
-    pthread_sigmask(SIG_SETMASK, &blocked, &before_);
-  }
-  ~OnlyOwnFaultsForNewThreads() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-
- private:
-  sigset_t before_;
-#endif
-};
-
-// A thread started with no signal from outside.
-template <class Function>
-std::thread threadFreeOfOutsideSignals(Function function) {
-  [[maybe_unused]] OnlyOwnFaultsForNewThreads blocked;
-  return std::thread(function);
-}
 
 class BackgroundOutputFile final : public OutputFile {
  public:
   // Throws std::system_error when the thread cannot be started.
   // `file` is taken only then, so that it stays the caller's on a throw.
   BackgroundOutputFile(std::unique_ptr<OutputFile>& file, const AroundWrites& around)
-      : writer_(threadFreeOfOutsideSignals([this, around] {
+      : writer_(startHelperThread([this, around] {
           if (around)
             around([this] { writeHandedOver(); });
           else

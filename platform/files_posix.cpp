@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/files_posix.h"
@@ -88,20 +89,22 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
   struct stat info {};
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   // A file of many MB is read into large pages: faulting in 4 KB pages costs
-  // more than the read itself.
+  // more than the read itself. The bytes go through a small buffer that
+  // stays in the cache and are appended: a string sized first would be
+  // filled with zeros, one more pass over memory not yet touched.
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(info.st_size));
+  const auto size = static_cast<std::size_t>(info.st_size);
+  bytes.reserve(size);
   adviseLargeBuffer(bytes.data(), bytes.capacity());
-  bytes.resize(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t got = ::read(file.get(), bytes.data() + done, std::min(bytes.size() - done, kMaxChunk));
+  constexpr std::size_t kPiece = std::size_t{256} << 10;
+  const std::unique_ptr<char[]> piece(new char[kPiece]);
+  while (bytes.size() < size) {
+    const ssize_t got = ::read(file.get(), piece.get(), std::min(size - bytes.size(), kPiece));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return std::nullopt;
     if (got == 0) break;  // the file shrank while it was read
-    done += static_cast<std::size_t>(got);
+    bytes.append(piece.get(), static_cast<std::size_t>(got));
   }
-  bytes.resize(done);
   return bytes;
 }
 

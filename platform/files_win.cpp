@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "platform/native.h"
@@ -102,16 +103,21 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
   if (!file.isOpen() || GetFileType(file.get()) != FILE_TYPE_DISK) return std::nullopt;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min(bytes.size() - done, kMaxChunk));
+  // The bytes go through a small buffer that stays in the cache and are
+  // appended: a string sized first would be filled with zeros, one more
+  // pass over memory not yet touched.
+  const auto total = static_cast<std::size_t>(size.QuadPart);
+  std::string bytes;
+  bytes.reserve(total);
+  constexpr DWORD kPiece = 256 << 10;
+  const std::unique_ptr<char[]> piece(new char[kPiece]);
+  while (bytes.size() < total) {
     DWORD got = 0;
-    if (!ReadFile(file.get(), bytes.data() + done, chunk, &got, nullptr)) return std::nullopt;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(total - bytes.size(), kPiece));
+    if (!ReadFile(file.get(), piece.get(), chunk, &got, nullptr)) return std::nullopt;
     if (got == 0) break;  // the file shrank while it was read
-    done += got;
+    bytes.append(piece.get(), got);
   }
-  bytes.resize(done);
   return bytes;
 }
 

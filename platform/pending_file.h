@@ -27,7 +27,8 @@ void holdPendingFile(const std::filesystem::path& temporary);
 void releasePendingFile();
 // Deletes the pending temporary file, if any, and forgets it. Safe inside a
 // signal handler or an exception filter: one system call on a path held in
-// static memory.
+// static memory. The process is ending from then on: a file that another
+// thread records later is deleted as it is recorded.
 void removePendingFile();
 
 // A step of work on the temporary file that a stop must not cut in two: a

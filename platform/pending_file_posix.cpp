@@ -18,9 +18,14 @@ namespace pervedra::native {
 namespace {
 
 // Static, so that a signal handler reads it without the heap; set only
-// while gHeld is 0, so a handler never sees half a path.
+// while gHeld is 0, so a handler never sees half a path. Atomics free of
+// locks, so that a handler may use them as well as another thread.
 char gPath[4096];
-volatile sig_atomic_t gHeld = 0;
+std::atomic<int> gHeld{0};
+// Set by the first removal: the process is ending. A file recorded after it
+// (made by one thread while another reports a failure) is deleted at once.
+std::atomic<int> gEnding{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // A core dump holds the payment data in memory: a stop whose default action
 // dumps core (SIGQUIT) must not leave one behind either.
@@ -75,15 +80,17 @@ void holdPendingFile(const std::filesystem::path& temporary) {
   // opened either.
   if (text.size() >= sizeof gPath) return;
   std::memcpy(gPath, text.c_str(), text.size() + 1);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
   gHeld = 1;
+  // Either this sees the end, or the removal sees the file: both are
+  // sequentially consistent.
+  if (gEnding) removePendingFile();
 }
 
 void releasePendingFile() { gHeld = 0; }
 
 void removePendingFile() {
-  if (!gHeld) return;
-  gHeld = 0;
+  gEnding = 1;
+  if (gHeld.exchange(0) == 0) return;
   ::unlink(gPath);
 }
 

@@ -14,6 +14,9 @@ namespace {
 // while gHeld is 0, so a reader never sees half a path.
 wchar_t gPath[32768];
 volatile LONG gHeld = 0;
+// Set by the first removal: the process is ending. A file recorded after it
+// (made by one thread while another reports a failure) is deleted at once.
+volatile LONG gEnding = 0;
 // Held by the main thread for each step on the temporary file, and for good
 // by the console handler once a stop has come.
 SRWLOCK gFileWork = SRWLOCK_INIT;
@@ -51,11 +54,15 @@ void holdPendingFile(const std::filesystem::path& temporary) {
   if (text.size() >= sizeof gPath / sizeof gPath[0]) return;
   std::wmemcpy(gPath, text.c_str(), text.size() + 1);
   InterlockedExchange(&gHeld, 1);
+  // Either this sees the end, or the removal sees the file: interlocked
+  // operations are full barriers.
+  if (InterlockedCompareExchange(&gEnding, 0, 0)) removePendingFile();
 }
 
 void releasePendingFile() { InterlockedExchange(&gHeld, 0); }
 
 void removePendingFile() {
+  InterlockedExchange(&gEnding, 1);
   if (InterlockedExchange(&gHeld, 0) == 0) return;
   DeleteFileW(gPath);
 }

@@ -5,6 +5,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -94,7 +95,13 @@ std::optional<std::string> environment(std::string_view name) {
   return utf8ToCp1257(value);
 }
 
-// Orderly: buffered output is flushed and files are closed.
-void exitProcess(int code) { std::exit(code); }
+// Buffered output is flushed, and nothing else runs: helper threads may
+// still be at work (the bank check beside the blocks), and the destructors
+// of static objects, which an orderly exit runs, would pull their tables
+// away from under them.
+void exitProcess(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
 
 }  // namespace pervedra::native

@@ -2,6 +2,7 @@
 // gives its texts in UTF-16; the report holds Windows-1257.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/native.h"
@@ -54,7 +55,13 @@ std::optional<std::string> environment(std::string_view name) {
   return toCp1257(value.data(), length);
 }
 
-// Orderly: buffered output is flushed and files are closed.
-void exitProcess(int code) { std::exit(code); }
+// Buffered output is flushed, and nothing else runs: helper threads may
+// still be at work (the bank check beside the blocks), and the destructors
+// of static objects, which an orderly exit runs, would pull their tables
+// away from under them.
+void exitProcess(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
 
 }  // namespace pervedra::native

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "convert/document_text.h"
 #include "convert/mokesis_lines.h"
@@ -536,6 +538,120 @@ TEST(Mokesis2Sepa, ChecksWithoutWriting) {
   ASSERT_EQ(system.messages.size(), 2u);
   EXPECT_EQ(system.messages[0].text, kNotPaymentFile);
   EXPECT_EQ(system.messages[1].text, kNoPath);
+}
+
+}  // namespace
+}  // namespace pervedra
+
+namespace pervedra {
+namespace {
+
+using testing::FakeSystem;
+using testing::goodPaymentWith;
+using testing::paymentLine;
+
+// A sink that keeps each finding with the thread that handed it over.
+class ThreadedFindings final : public FindingSink {
+ public:
+  void take(const Finding& finding) override {
+    all.push_back(finding);
+    threads.push_back(std::this_thread::get_id());
+  }
+  std::vector<Finding> all;
+  std::vector<std::thread::id> threads;
+};
+
+// What one conversion gave the user.
+struct Outcome {
+  Conversion conversion;
+  std::string written;  // the output file, "-" when there is none
+  std::vector<Finding> findings;
+  std::vector<std::string> messages;
+  std::set<std::thread::id> checkThreads;
+};
+
+// Thousands of lines, one in seven spoilt one way or another, so that the
+// check's findings come while the blocks are being made.
+std::string spoiltPayments() {
+  std::string file = "Antra\xF0t\xEB\r\n";
+  for (int i = 1; i <= 3000; ++i) {
+    const std::string number = "D-" + std::to_string(i), amount = std::to_string(100 + i % 997);
+    std::map<int, std::string_view> fields = goodPaymentWith({{1, number}, {21, amount}});
+    if (i % 7 == 1) fields[13] = "LT287044006000123457";  // wrong check digits
+    if (i % 7 == 2) fields[22] = "USD";
+    if (i % 7 == 3) fields[1] = "2026-0601";  // the same payment as the first one...
+    if (i % 7 == 3) fields[21] = "101";
+    if (i % 7 == 4) fields[14] = "";  // no creditor name
+    std::string line = paymentLine(fields);
+    if (i % 7 == 5) {  // lost its last four fields
+      std::size_t end = 0;
+      for (int tab = 0; tab < 21; ++tab) end = line.find('\t', end) + 1;
+      line = line.substr(0, end - 1) + "\r\n";
+    }
+    if (i % 7 == 6) fields[5] = "LT117300010012345678";
+    file += i % 7 == 6 ? paymentLine(fields) : line;
+  }
+  return file;
+}
+
+Outcome convertOnce(const std::string& input, bool oneThread, const MessageFormat* format, PaymentForm form,
+                    bool console, std::size_t streamRoom) {
+  FakeSystem system;
+  if (oneThread) system.environmentValues["PERVEDRA_THREADS"] = "1";
+  system.files["/in/p.mokesis"] = input;
+  system.streamRoom = streamRoom;
+  ThreadedFindings findings;
+  Outcome outcome;
+  outcome.conversion = MOKESIS2SEPA("/in/p.mokesis", format ? *format : kPain001v03, console ? &findings : nullptr, form);
+  const auto written = system.files.find("/in/p.xml");
+  outcome.written = written == system.files.end() ? "-" : written->second;
+  outcome.findings = findings.all;
+  outcome.checkThreads.insert(findings.threads.begin(), findings.threads.end());
+  for (const auto& message : system.messages) outcome.messages.push_back(message.text);
+  return outcome;
+}
+
+// The check made beside the blocks, on a thread of its own, gives what the
+// same conversion on one thread gives (a machine of one core, or
+// PERVEDRA_THREADS=1): every byte, every finding in the same order, the
+// same messages; a full disk fails both alike.
+TEST(Mokesis2Sepa, TheCheckBesideTheBlocksGivesWhatOneThreadGives) {
+  const std::string spoilt = spoiltPayments();
+  const std::string utf8 = "\xEF\xBB\xBF" + paymentLine(goodPaymentWith({{6, "UAB \xC5\xBEibutis"}}));
+  const struct {
+    const char* what;
+    const std::string& input;
+    const MessageFormat* format;
+    PaymentForm form;
+    bool console;
+    std::size_t streamRoom;
+  } cases[] = {
+      {"console, 2009", spoilt, &kPain001v03, PaymentForm::Ordinary, true, static_cast<std::size_t>(-1)},
+      {"console, 2019", spoilt, &kPain001v09, PaymentForm::Ordinary, true, static_cast<std::size_t>(-1)},
+      {"console, salaries", spoilt, &kPain001v09, PaymentForm::Salary, true, static_cast<std::size_t>(-1)},
+      {"dialog", spoilt, nullptr, PaymentForm::Ordinary, false, static_cast<std::size_t>(-1)},
+      {"dialog, salaries", spoilt, nullptr, PaymentForm::Salary, false, static_cast<std::size_t>(-1)},
+      {"UTF-8 file", utf8, &kPain001v03, PaymentForm::Ordinary, true, static_cast<std::size_t>(-1)},
+      {"full disk", spoilt, &kPain001v03, PaymentForm::Ordinary, true, std::size_t{1} << 20},
+      {"full disk, dialog", spoilt, nullptr, PaymentForm::Ordinary, false, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome two = convertOnce(c.input, false, c.format, c.form, c.console, c.streamRoom);
+    const Outcome one = convertOnce(c.input, true, c.format, c.form, c.console, c.streamRoom);
+    EXPECT_EQ(two.conversion.confirmed, one.conversion.confirmed);
+    EXPECT_EQ(two.conversion.written, one.conversion.written);
+    EXPECT_EQ(two.conversion.takenInstead, one.conversion.takenInstead);
+    EXPECT_EQ(two.written, one.written);
+    EXPECT_EQ(two.findings, one.findings);
+    EXPECT_EQ(two.messages, one.messages);
+    if (!c.console) continue;
+    EXPECT_FALSE(two.findings.empty());
+    // Where the threads are: the check's own, then the caller's.
+    EXPECT_EQ(two.checkThreads.size(), 1u);
+    EXPECT_EQ(two.checkThreads.count(std::this_thread::get_id()), 0u);
+    EXPECT_EQ(one.checkThreads, std::set<std::thread::id>{std::this_thread::get_id()});
+  }
 }
 
 }  // namespace

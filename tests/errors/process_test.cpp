@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -353,6 +354,7 @@ TEST(Process, InjectedFailureInTheProgram) {
     std::string failAt;
     std::string head;  // the "Klaida: " line
     std::string innermost;
+    bool checkThread = false;  // the check's routines, then the conversion's on the other thread
   } cases[] = {
       // Reading, text clean-up and serialising: all before the file is written.
       {"MOKESISLINES", "Klaida: BASE/EG_ARG(1) 1081\r\n", "MOKESISLINES"},
@@ -360,6 +362,10 @@ TEST(Process, InjectedFailureInTheProgram) {
       {"HASH2XML", "Klaida: BASE/EG_ARG(1) 1081\r\n", "HASH2XML"},
       {"SEPATXT:segv", "Klaida: CRASH/(0) 11\r\n", "SEPATXT"},
       {"HASH2XML:throw", "Klaida: CPP/EG_ARG(1) 0\r\nApra\xF0ymas: injected failure in HASH2XML\r\n", "HASH2XML"},
+      // The bank check, on a thread of its own beside the blocks.
+      {"CHECKPAYMENTS", "Klaida: BASE/EG_ARG(1) 1081\r\n", "CHECKPAYMENTS", true},
+      {"ibanStatus:segv", "Klaida: CRASH/(0) 11\r\n", "ibanStatus", true},
+      {"ibanStatus:oom", "Klaida: CPP/EG_MEM(11) 0\r\n", "ibanStatus", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failAt);
@@ -380,6 +386,43 @@ TEST(Process, InjectedFailureInTheProgram) {
     bool conversion = false;
     for (const std::string& line : stack) conversion |= line.rfind("MOKESIS2SEPA(", 0) == 0;
     EXPECT_TRUE(conversion) << log;
+    const auto thread = std::find_if(stack.begin(), stack.end(),
+                                     [](const std::string& line) { return line.rfind("HB_THREADSTART(0)", 0) == 0; });
+    ASSERT_EQ(thread != stack.end(), c.checkThread) << log;
+    if (c.checkThread) {
+      EXPECT_EQ(thread[-1].rfind("CHECKPAYMENTS(", 0), 0u) << log;
+      EXPECT_EQ(thread[1].rfind("MOKESIS2SEPA(", 0), 0u) << log;
+    }
+  }
+}
+
+// A failure of the bank check of a file of 2,000 payments, while the other
+// thread makes the output file and its blocks: one whole report from the
+// check's thread, exit code 1, nothing left of the output (a temporary file
+// made after the report began included), and no second report or crash
+// from the blocks' side as the process ends under them.
+TEST(Process, FailureOfTheCheckWhileBlocksAreMade) {
+  std::string file;
+  for (int i = 0; i < 2000; ++i) file += kPaymentFile;
+  // At its very start (the output file is made meanwhile), and halfway.
+  for (const char* failAt : {"CHECKPAYMENTS", "CHECKPAYMENTS:segv", "ibanStatus:error:1500", "ibanStatus:segv:1500",
+                             "ibanStatus:throw:1500"}) {
+    SCOPED_TRACE(failAt);
+    for (int round = 0; round < 5; ++round) {
+      Folder folder;
+      std::ofstream(folder.work() / "a.mokesis", std::ios::binary) << file;
+      Outcome run = folder.run({kCli, "a.mokesis"}, {std::string("PERVEDRA_FAIL_AT=") + failAt});
+      EXPECT_EQ(run.exitCode, 1);
+      const std::string log = readFile(folder.log());
+      EXPECT_EQ(log.find(kSeparator), log.size() - kSeparator.size()) << "one whole report";
+      const std::vector<std::string> stack = stackOf(log);
+      ASSERT_GE(stack.size(), 4u) << log;
+      const std::string innermost = std::string(failAt).substr(0, std::string(failAt).find(':')) + "(";
+      EXPECT_EQ(stack.front().rfind(innermost, 0), 0u) << log;
+      std::set<std::string> left;
+      for (const auto& entry : fs::directory_iterator(folder.work())) left.insert(entry.path().filename().string());
+      EXPECT_EQ(left, (std::set<std::string>{"Klaidos.log", "a.mokesis"})) << "no output, no temporary file";
+    }
   }
 }
 
@@ -449,13 +492,14 @@ TEST(Process, ReportHoldsNoPaymentData) {
 
 // Klaidos.log is Windows-1257 throughout: what the bank check found (its
 // texts are UTF-8 in the program) and a path of UTF-8 letters are converted,
-// in the handler's report and in the crash handler's alike.
+// in the handler's report and in the crash handler's alike. The failure
+// comes once the check, beside the blocks, has handed its findings over.
 TEST(Process, ReportIsWindows1257Throughout) {
   // The creditor's IBAN with wrong check digits: a finding.
   std::string file = kPaymentFile;
   file.replace(file.find("LT601010012345678901"), 20, "LT611010012345678901");
   const std::string name = "mok\xC4\x97jimai \xE2\x82\xAC\xF0\x9F\x98\x80.mokesis";  // "mokėjimai €😀"
-  for (const char* failAt : {"PMTINFNODE", "PMTINFNODE:segv"}) {
+  for (const char* failAt : {"FINISHDOCUMENT", "FINISHDOCUMENT:segv"}) {
     SCOPED_TRACE(failAt);
     Folder folder;
     std::ofstream(folder.work() / name, std::ios::binary) << file;

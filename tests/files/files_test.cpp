@@ -326,21 +326,27 @@ TEST(OutputFile, CannotBegin) {
 }
 
 // The handlers that end the process early delete the pending temporary file;
-// a file committed or abandoned is no longer pending.
+// a file committed is no longer pending. From the first removal on, the
+// process is ending: a file that another thread begins later is deleted as
+// soon as it is recorded, and can never replace the target.
 TEST(OutputFile, PendingFileIsDeletedOnRequest) {
   TempFolder folder;
   std::filesystem::path target = folder.write("birzelis.xml", "senas");
+  std::unique_ptr<OutputFile> committed = native::beginOutputFile(target);
+  ASSERT_TRUE(committed->write("naujas"));
+  ASSERT_EQ(committed->commit(), WriteStatus::Written);
+
   std::unique_ptr<OutputFile> file = native::beginOutputFile(target);
   ASSERT_TRUE(file->write("dalis"));
   native::removePendingFile();
   EXPECT_EQ(folder.names(), (Names{"birzelis.xml"}));
   EXPECT_NE(file->commit(), WriteStatus::Written);
-  EXPECT_EQ(readBytes(target), "senas");
+  EXPECT_EQ(readBytes(target), "naujas");
 
-  std::unique_ptr<OutputFile> second = native::beginOutputFile(target);
-  ASSERT_TRUE(second->write("naujas"));
-  ASSERT_EQ(second->commit(), WriteStatus::Written);
-  native::removePendingFile();
+  std::unique_ptr<OutputFile> late = native::beginOutputFile(target);
+  EXPECT_EQ(folder.names(), (Names{"birzelis.xml"}));
+  late->write("v\xEBlu");
+  EXPECT_NE(late->commit(), WriteStatus::Written);
   EXPECT_EQ(readBytes(target), "naujas");
   EXPECT_EQ(folder.names(), (Names{"birzelis.xml"}));
 }

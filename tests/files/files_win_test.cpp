@@ -186,8 +186,8 @@ int main() {
   check(!native::isSameFile(input, folder / L"nera.xml"), "a missing file is not");
   fs::remove(input);
   fs::remove(folder / L"a.xml");
-  // The stream: in pieces, in place only once committed; abandoned or
-  // deleted as pending (the crash and console-stop path), nothing is left.
+  // The stream: in pieces, in place only once committed; abandoned,
+  // nothing is left.
   {
     std::unique_ptr<OutputFile> file = native::beginOutputFile(target);
     check(file->write("pirma ") && file->write(allBytes()), "a stream takes its pieces");
@@ -200,13 +200,6 @@ int main() {
     file->write("naujas");
   }
   check(readBytes(target) == "pirma " + allBytes(), "an abandoned stream leaves the target");
-  {
-    std::unique_ptr<OutputFile> file = native::beginOutputFile(target);
-    file->write("dalis");
-    native::removePendingFile();
-    check(file->commit() != WriteStatus::Written, "a stream deleted as pending cannot be committed");
-  }
-  check(readBytes(target) == "pirma " + allBytes(), "a stream deleted as pending leaves the target");
   check(entries(folder) == 2, "no temporary file is left by a stream");
   check(native::writeWholeFile(target, "antras") == WriteStatus::Written, "a whole file is a stream too");
 
@@ -300,6 +293,21 @@ int main() {
   }
   check(readBytes(log) == "XYrmasantras!", "every append lands at the end");
   check(!native::appendShared(folder / L"nera" / L"x.log", "x"), "appending into a missing folder fails");
+
+  // Deleted as pending (the crash and console-stop path), nothing is left;
+  // and the process is ending from then on: a stream that another thread
+  // begins later is deleted as soon as it is recorded. Last, for that.
+  {
+    std::unique_ptr<OutputFile> file = native::beginOutputFile(target);
+    file->write("dalis");
+    native::removePendingFile();
+    check(file->commit() != WriteStatus::Written, "a stream deleted as pending cannot be committed");
+    std::unique_ptr<OutputFile> late = native::beginOutputFile(target);
+    late->write("naujas");
+    check(late->commit() != WriteStatus::Written, "a stream begun after the removal cannot be committed");
+  }
+  check(readBytes(target) == "antras", "a stream deleted as pending leaves the target");
+  check(temporaryFiles(folder).empty(), "no temporary file is left after the removal");
 
   fs::remove_all(folder);
   std::printf("%d passed, %d failed\n", passed, failed);

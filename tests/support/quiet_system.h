@@ -2,7 +2,7 @@
 // The common ground of the Systems that tests, fuzz targets and benchmarks
 // run the core against: installed for the life of the object, a fixed clock
 // (14 December 2026, 13:59:17.042), a fixed offset from UTC, files and
-// settings held in memory, and nothing shown, read from the machine or ended. A subclass
+// settings and environment held in memory, and nothing shown, read from the machine or ended. A subclass
 // overrides only what it records or answers differently. An output file is
 // collected in memory and handed to writeWholeFile when committed, so a
 // subclass that answers writeWholeFile answers for streams too.
@@ -38,6 +38,7 @@ class QuietSystem : public System {
   long offsetSeconds;
   std::map<std::filesystem::path, std::string> files;
   std::map<std::string, std::string, std::less<>> settings;
+  std::map<std::string, std::string, std::less<>> environmentValues;
 
   DateTime localTime() override { return now; }
   long utcOffsetSeconds() override { return offsetSeconds; }
@@ -63,7 +64,11 @@ class QuietSystem : public System {
   std::optional<std::string> osVersionValue(std::string_view) override { return std::nullopt; }
   std::optional<std::string> computerName() override { return std::nullopt; }
   std::optional<std::string> userName() override { return std::nullopt; }
-  std::optional<std::string> environment(std::string_view) override { return std::nullopt; }
+  std::optional<std::string> environment(std::string_view name) override {
+    auto found = environmentValues.find(name);
+    if (found == environmentValues.end()) return std::nullopt;
+    return found->second;
+  }
   std::optional<std::string> storedSetting(std::string_view name) override {
     auto found = settings.find(name);
     if (found == settings.end()) return std::nullopt;
