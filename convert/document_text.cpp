@@ -34,9 +34,11 @@ std::size_t elementText(std::string_view text, std::string_view name, std::strin
 DocumentText::DocumentText(OutputFile& file, const MessageFormat& format)
     : file_(file), format_(&format), blocks_(format) {
   // Room for a full buffer and the block that takes it past the mark, so
-  // that an ordinary block never makes it grow.
-  out_.room(kBufferBytes + kBufferBytes / 8);
-  spare_.resize(buffer_.size());
+  // that an ordinary block never makes it move. Reserved, not filled: the
+  // pages are touched as the document reaches them, and memory touched for
+  // the first time is dear (a file of a few payments touches a few pages).
+  buffer_.reserve(kBufferBytes + kBufferBytes / 8);
+  spare_.reserve(buffer_.capacity());
 }
 
 DocumentText::~DocumentText() {

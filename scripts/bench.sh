@@ -45,8 +45,8 @@
 #
 # Where valgrind is present, the instructions a payment costs follow the
 # table: the conversion of 20,000 payments counted by callgrind, in all and
-# by part (reading the file, the bank check's pass with the totals, the
-# blocks, the rest). Unlike times, the counts do not depend on the
+# by part (reading the file, the group header's totals, the bank check, which
+# runs beside the blocks on a thread of its own, the blocks, the rest). Unlike times, the counts do not depend on the
 # machine's load.
 #
 # --micro also runs the routine benchmarks (bench/micro.cpp).
@@ -245,12 +245,13 @@ instructions() {
     { gsub(",", "", $1) }
     /PROGRAM TOTALS/ { total = $1 }
     /pervedra::MOKESISLINES\(/ && !read { read = $1 }
+    /pervedra::totalsOf\(/ && !totals { totals = $1 }
     /pervedra::checkPayments\(/ && !check { check = $1 }
     /pervedra::DocumentText::appendBlock\(/ && !blocks { blocks = $1 }
     END {
-      rest = total - read - check - blocks
-      printf "instructions per payment (callgrind, %d payments): %.0f = read %.0f + check and totals %.0f + blocks %.0f + rest %.0f\n",
-        n, total / n, read / n, check / n, blocks / n, rest / n
+      rest = total - read - totals - check - blocks
+      printf "instructions per payment (callgrind, %d payments): %.0f = read %.0f + header totals %.0f + check %.0f + blocks %.0f + rest %.0f\n",
+        n, total / n, read / n, totals / n, check / n, blocks / n, rest / n
     }'
   rm -f "$out" "${input%.*}.xml"
 }

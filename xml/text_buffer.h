@@ -65,8 +65,15 @@ class TextBuffer {
 
  private:
   // Lengthens the string by a step as large as what this buffer wrote so
-  // far: a whole document costs few steps, a block little padding.
-  void grow(std::size_t n) { text_.resize(size_ + n + std::max<std::size_t>(4096, size_ - start_)); }
+  // far: a whole document costs few steps, a block little padding. Within
+  // the room the string has reserved where that suffices, so that it does
+  // not move.
+  void grow(std::size_t n) {
+    const std::size_t needed = size_ + n;
+    std::size_t size = needed + std::max<std::size_t>(4096, size_ - start_);
+    if (needed <= text_.capacity()) size = std::min(size, text_.capacity());
+    text_.resize(size);
+  }
 
   std::string& text_;
   std::size_t size_;   // the text's true end; the string runs further
