@@ -24,17 +24,19 @@ thread_local int tReports = 0;
 constexpr int kSharingViolation = 32;
 
 // One report per process: a second thread that comes to report (two
-// threads of a conversion may run out of memory at once) waits for the
-// first, which ends the process. The reporting thread may enter again, for
-// an error inside its own report.
+// threads of a conversion may run out of memory at once) waits while the
+// first reports, which ends the process. The reporting thread may enter
+// again, for an error inside its own report.
 class OneReportAtATime {
  public:
   OneReportAtATime() {
-    std::thread::id none{};
     const std::thread::id self = std::this_thread::get_id();
-    claimed_ = gReporting.compare_exchange_strong(none, self);
-    if (claimed_ || none == self) return;
-    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (;;) {
+      std::thread::id none{};
+      claimed_ = gReporting.compare_exchange_strong(none, self);
+      if (claimed_ || none == self) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
   // Reached only where ending the process returned by a throw (a test's system).
   ~OneReportAtATime() {

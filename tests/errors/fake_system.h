@@ -4,6 +4,7 @@
 // ended dialogs. Ending the process throws ProcessEnded, so a test sees it
 // and the stack unwinds as if the process had gone.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ class FakeSystem final : public System {
   std::map<std::string, std::string, std::less<>> env;
   bool appendSucceeds = true;
 
+  // Called as each message is shown, before it is recorded.
+  std::function<void()> onMessage;
+
   // What the handler did.
   std::vector<std::string> appended;  // "path: bytes"
   std::vector<Message> messages;
@@ -47,6 +51,7 @@ class FakeSystem final : public System {
   DateTime localTime() override { return now; }
   long utcOffsetSeconds() override { return 7200; }
   void showMessage(std::string_view caption, std::string_view text, MessageIcon icon) override {
+    if (onMessage) onMessage();
     messages.push_back({std::string(caption), std::string(text), icon});
   }
   std::optional<std::string> readWholeFile(const std::filesystem::path&) override { return std::nullopt; }

@@ -2,6 +2,9 @@
 // does: the log entry, the message, the ended dialogs and exit code 1.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include "errors/frame.h"
@@ -111,6 +114,37 @@ TEST(Handler, ThirdEntryDoesNothing) {
   EXPECT_EQ(system.appended.size(), 2u);
   EXPECT_EQ(system.messages.size(), 2u);
   EXPECT_EQ(system.dialogsEnded, 2);
+}
+
+// Two threads that fail at once (both out of memory, say): the second waits
+// while the first writes its report and shows its message, so that nothing
+// of its own comes between them; here, where ending the process returns by
+// a throw, it reports after.
+TEST(Handler, ASecondThreadWaitsForTheFirstOnesReport) {
+  FakeSystem system;
+  std::atomic<bool> firstShowing{false}, secondEntering{false};
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  system.onMessage = [&] {
+    if (!firstShowing.exchange(true)) released.wait();
+  };
+  std::thread first([&] { EXPECT_THROW(PRGERROR(recordOf(EG_ARG)), ProcessEnded); });
+  while (!firstShowing) std::this_thread::yield();
+  std::thread second([&] {
+    secondEntering = true;
+    EXPECT_THROW(PRGERROR(recordOf(EG_WRITE)), ProcessEnded);
+  });
+  while (!secondEntering) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(system.appended.size(), 1u) << "the second report waits";
+  EXPECT_TRUE(system.messages.empty());
+  release.set_value();
+  first.join();
+  second.join();
+  ASSERT_EQ(system.appended.size(), 2u);
+  EXPECT_NE(system.appended[0].find("EG_ARG"), std::string::npos) << system.appended[0];
+  EXPECT_NE(system.appended[1].find("EG_WRITE"), std::string::npos) << system.appended[1];
+  EXPECT_EQ(system.messages.size(), 2u);
 }
 
 TEST(Handler, LostLogStillShowsAndEnds) {
