@@ -2,7 +2,8 @@
 # Every test, from a fresh Debian machine: installs what is needed, then
 #   1. the native build with warnings as errors, and its unit tests;
 #   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#      and the tests of the output file's writer thread with ThreadSanitizer;
+#      and the tests of the helper threads (the output file's writer, the bank
+#      check beside the blocks) and of reports from two threads with ThreadSanitizer;
 #   3. the Windows cross build (MinGW-w64), its release packages and their
 #      checksums, and its tests under Wine with Xvfb (the signed release too);
 #   4. a second build of the release from a clone of HEAD at another path with
@@ -32,15 +33,16 @@ cmake --build build/sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
 
-echo "== thread sanitizer: the background writer and the conversions that use it"
+echo "== thread sanitizer: the background writer, the check beside the blocks, the conversions that use them, and reports from two threads"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPERVEDRA_WERROR=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer"
-cmake --build build/tsan -j"$jobs" --target background_output_file_test convert_tests
+cmake --build build/tsan -j"$jobs" --target background_output_file_test convert_tests errors_test
 # Without address randomisation: clang 14's ThreadSanitizer cannot map its
 # shadow memory on kernels that randomise with more bits than it knows.
 TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R build/tsan/tests/files/background_output_file_test
 TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R build/tsan/tests/convert/convert_tests
+TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R build/tsan/tests/errors/errors_test --gtest_filter='Handler.*'
 
 echo "== Windows cross build and tests under Wine"
 cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -550,15 +554,25 @@ using testing::FakeSystem;
 using testing::goodPaymentWith;
 using testing::paymentLine;
 
-// A sink that keeps each finding with the thread that handed it over.
+// A sink that keeps each finding with the thread that handed it over, and
+// whether that thread took the signals sent from outside and those of its
+// own faults.
 class ThreadedFindings final : public FindingSink {
  public:
   void take(const Finding& finding) override {
     all.push_back(finding);
     threads.push_back(std::this_thread::get_id());
+#ifndef _WIN32
+    sigset_t blocked;
+    pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+    takesStops = takesStops && !sigismember(&blocked, SIGTERM) && !sigismember(&blocked, SIGINT);
+    blocksStops = blocksStops && sigismember(&blocked, SIGTERM) && sigismember(&blocked, SIGINT);
+    takesFaults = takesFaults && !sigismember(&blocked, SIGSEGV) && !sigismember(&blocked, SIGBUS);
+#endif
   }
   std::vector<Finding> all;
   std::vector<std::thread::id> threads;
+  bool takesStops = true, blocksStops = true, takesFaults = true;
 };
 
 // What one conversion gave the user.
@@ -568,6 +582,7 @@ struct Outcome {
   std::vector<Finding> findings;
   std::vector<std::string> messages;
   std::set<std::thread::id> checkThreads;
+  bool stopsBlocked = false, faultsTaken = false;  // on every finding's thread
 };
 
 // Thousands of lines, one in seven spoilt one way or another, so that the
@@ -607,6 +622,8 @@ Outcome convertOnce(const std::string& input, bool oneThread, const MessageForma
   outcome.written = written == system.files.end() ? "-" : written->second;
   outcome.findings = findings.all;
   outcome.checkThreads.insert(findings.threads.begin(), findings.threads.end());
+  outcome.stopsBlocked = findings.blocksStops && !findings.takesStops;
+  outcome.faultsTaken = findings.takesFaults;
   for (const auto& message : system.messages) outcome.messages.push_back(message.text);
   return outcome;
 }
@@ -651,6 +668,13 @@ TEST(Mokesis2Sepa, TheCheckBesideTheBlocksGivesWhatOneThreadGives) {
     EXPECT_EQ(two.checkThreads.size(), 1u);
     EXPECT_EQ(two.checkThreads.count(std::this_thread::get_id()), 0u);
     EXPECT_EQ(one.checkThreads, std::set<std::thread::id>{std::this_thread::get_id()});
+#ifndef _WIN32
+    // A stop from outside goes to the main thread, as in a program of one
+    // thread; a fault of the check's own goes to the crash handler there.
+    EXPECT_TRUE(two.stopsBlocked);
+    EXPECT_TRUE(two.faultsTaken);
+    EXPECT_FALSE(one.stopsBlocked);
+#endif
   }
 }
 
