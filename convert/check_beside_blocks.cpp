@@ -7,8 +7,8 @@
 namespace pervedra {
 
 CheckBesideBlocks::CheckBesideBlocks(const PaymentFile& file, const MessageFormat& format, FindingSink& sink,
-                                     Frame& conversion, Here here) {
-  if (helperThreadsWanted()) {
+                                     Frame& conversion, bool beside, Here here) {
+  if (beside && helperThreadsWanted()) {
     try {
       // Nothing here catches what the check throws (it raises nothing, but
       // memory may run out): the exception goes to the process's handler

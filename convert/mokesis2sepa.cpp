@@ -125,10 +125,13 @@ Conversion MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& 
   // header, which stands before them, gets its figures from a pass of their
   // own over the lines. The summary of the findings becomes the
   // conversion's (shown by a report) once the check is over; until then it
-  // is the check thread's alone.
+  // is the check thread's alone. Salaries are checked first, as they always
+  // were: their blocks hold an index of the lines by debtor side (some 20
+  // bytes a line) and the check one of its own (some 50), and the two at
+  // once would pass the memory a conversion keeps beside its file.
   FindingSummary checked;
   CallerAndSummary sink(findings, checked);
-  CheckBesideBlocks check(lines, format, sink, frame);
+  CheckBesideBlocks check(lines, format, sink, frame, !salaries);
   expected = totalsOf(lines);
   // Salaries: the lines grouped by debtor side before the first block.
   std::optional<SalaryGroups> groups;

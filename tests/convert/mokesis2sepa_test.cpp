@@ -664,10 +664,16 @@ TEST(Mokesis2Sepa, TheCheckBesideTheBlocksGivesWhatOneThreadGives) {
     EXPECT_EQ(two.messages, one.messages);
     if (!c.console) continue;
     EXPECT_FALSE(two.findings.empty());
-    // Where the threads are: the check's own, then the caller's.
+    // Where the threads are: the check's own, then the caller's. Salaries
+    // are checked on the caller's thread before their blocks.
+    const std::set<std::thread::id> caller{std::this_thread::get_id()};
+    EXPECT_EQ(one.checkThreads, caller);
+    if (c.form == PaymentForm::Salary) {
+      EXPECT_EQ(two.checkThreads, caller);
+      continue;
+    }
     EXPECT_EQ(two.checkThreads.size(), 1u);
     EXPECT_EQ(two.checkThreads.count(std::this_thread::get_id()), 0u);
-    EXPECT_EQ(one.checkThreads, std::set<std::thread::id>{std::this_thread::get_id()});
 #ifndef _WIN32
     // A stop from outside goes to the main thread, as in a program of one
     // thread; a fault of the check's own goes to the crash handler there.
