@@ -24,11 +24,10 @@ class CheckBesideBlocks {
  public:
   // Starts the check of `file` written as `format`, its findings to `sink`,
   // for the routine of `conversion`. `file`, `format`, `sink` and
-  // `conversion` must outlive the check. Unless `beside`, or where no helper
-  // thread is wanted or none can start, checks on this thread, before
-  // returning.
+  // `conversion` must outlive the check. Where no helper thread can start,
+  // checks on this thread, before returning.
   CheckBesideBlocks(const PaymentFile& file, const MessageFormat& format, FindingSink& sink, Frame& conversion,
-                    bool beside = true, Here here = Here::current());
+                    Here here = Here::current());
   // Waits for the check to be over.
   ~CheckBesideBlocks() { wait(); }
   CheckBesideBlocks(const CheckBesideBlocks&) = delete;

@@ -125,14 +125,22 @@ Conversion MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& 
   // header, which stands before them, gets its figures from a pass of their
   // own over the lines. The summary of the findings becomes the
   // conversion's (shown by a report) once the check is over; until then it
-  // is the check thread's alone. Salaries are checked first, as they always
-  // were: their blocks hold an index of the lines by debtor side (some 20
-  // bytes a line) and the check one of its own (some 50), and the two at
-  // once would pass the memory a conversion keeps beside its file.
+  // is the check thread's alone. On one thread, and for salaries, the check
+  // comes first, as it always did, and its pass counts and sums the lines
+  // too. Salaries so, since their blocks hold an index of the lines by
+  // debtor side (some 20 bytes a line) and the check one of its own (some
+  // 50): the two at once would pass the memory a conversion keeps beside
+  // its file.
   FindingSummary checked;
   CallerAndSummary sink(findings, checked);
-  CheckBesideBlocks check(lines, format, sink, frame, !salaries);
-  expected = totalsOf(lines);
+  const bool helpers = helperThreadsWanted();
+  std::optional<CheckBesideBlocks> beside;
+  if (helpers && !salaries) {
+    beside.emplace(lines, format, sink, frame);
+    expected = totalsOf(lines);
+  } else {
+    checkPayments(lines, format, sink, &expected);
+  }
   // Salaries: the lines grouped by debtor side before the first block.
   std::optional<SalaryGroups> groups;
   if (salaries) groups.emplace(lines, format);
@@ -146,7 +154,7 @@ Conversion MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& 
     writes();
   };
   std::unique_ptr<OutputFile> file = currentSystem().beginOutputFile(output);
-  if (helperThreadsWanted()) file = writtenInBackground(std::move(file), asThisConversionsWrite);
+  if (helpers) file = writtenInBackground(std::move(file), asThisConversionsWrite);
   DocumentText document(*file, format);
   bool complete = document.begin(expected);
   if (groups) {
@@ -156,7 +164,7 @@ Conversion MOKESIS2SEPA(const std::filesystem::path& path, const MessageFormat& 
     for (auto line = lines.begin(); complete && line != lines.end(); ++line)
       complete = document.appendBlock(*line, totals);
   }
-  check.wait();
+  if (beside) beside->wait();
   found = std::move(checked);
   if (complete) document.finish();
   if (file->commit() != WriteStatus::Written) {
